@@ -1,0 +1,66 @@
+// Shared test scaffolding: a fresh in-memory screen and a scripted keyboard.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/device.h"
+
+// Thrown by the scripted key source when a test's keys run out, so that code
+// which waits for ever (the dialogue) comes back to the test.
+struct KeysExhausted {};
+
+// The keys a test has queued; a key with failRead set makes that read fail.
+struct ScriptedKey {
+  DeviceKey key;
+  bool failRead;
+};
+inline std::deque<ScriptedKey> scriptedKeys;
+
+inline int ScriptedKeySource(DeviceKey* key) {
+  if (scriptedKeys.empty()) throw KeysExhausted{};
+  ScriptedKey next = scriptedKeys.front();
+  scriptedKeys.pop_front();
+  if (next.failRead) return 1;
+  *key = next.key;
+  return 0;
+}
+
+// A blank columns x rows grid of light grey on black, the console and the
+// keyboard back at their start values, then ConInit, and no keys queued.
+inline void ResetConsole(int columns = 80, int rows = 25) {
+  DevReset(columns, rows);
+  deviceKeyboardMode = kDeviceEchoOff | kDeviceRawInput;
+  deviceKeyboardStatusFails = false;
+  consoleState = ConsoleState{};
+  keyboardState = KeyboardState{0, 0, 0xFF, 0};
+  scriptedKeys.clear();
+  deviceKeySource = ScriptedKeySource;
+  ConInit();
+  deviceCalls = DeviceCalls{};
+}
+
+// Queues each byte of text as a key with that character code.
+inline void TypeText(std::string_view text) {
+  for (unsigned char c : text) scriptedKeys.push_back({DeviceKey{c, 0}, false});
+}
+
+// Queues a key that has no character: prefix 0x00 or 0xE0 and a scan code.
+inline void TypeExtended(uint8_t scanCode, uint8_t prefix = 0x00) {
+  scriptedKeys.push_back({DeviceKey{prefix, scanCode}, false});
+}
+
+inline void TypeFailedRead() { scriptedKeys.push_back({DeviceKey{0, 0}, true}); }
+
+// The characters of a 0-based screen row.
+inline std::string ScreenRow(int row) {
+  std::string text;
+  for (int column = 0; column < deviceScreen.columns; ++column)
+    text += static_cast<char>(deviceScreen.cells[row][column].character);
+  return text;
+}
+
+inline uint8_t AttributeAt(int column, int row) { return deviceScreen.cells[row][column].attribute; }
