@@ -14,3 +14,7 @@ void PickStartScreen();
 void PickRangeEntry();
 void PickWindow();
 void PickDrawRow(int row);
+
+// True when enteredUpper leaves at least six distinct values to draw, so
+// that a row of six distinct numbers can be completed.
+bool PickRangeDrawable();
