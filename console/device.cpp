@@ -2,6 +2,7 @@
 #include "console/device.h"
 
 #include <algorithm>
+#include <iterator>
 
 DeviceScreen deviceScreen;
 DeviceCalls deviceCalls;
