@@ -3,10 +3,19 @@
 #pragma once
 
 // Checks that standard output is a terminal of at least 80 x 25, then sets
-// raw mode, installs the signal handlers, the exit-time restore and the key
-// source, and sizes the grid to the terminal. Returns 0, or the exit status
-// (2) after one line on standard error when the terminal can't be used.
+// raw mode for the whole run, installs the signal handlers, the exit-time
+// restore and the key source, and sizes the grid to the terminal (at most
+// 255 x 255). Returns 0, or the exit status (2) after one line on standard
+// error when the terminal can't be used; nothing is written to standard
+// output then.
 int TermStart();
 
 // Sends what changed in the grid since the last flush, in one write.
+// Does nothing before TermStart or after the terminal has been restored.
 void TermFlush();
+
+// Flushes, then gives the terminal back as it was found: colours reset,
+// cursor visible, autowrap on, the saved settings (discarding unread
+// input). The screen stays as drawn. Safe to call more than once; runs
+// at exit by itself.
+void TermRestore();

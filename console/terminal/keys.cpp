@@ -1,0 +1,222 @@
+// The key decoder: a small state machine over escape sequences and UTF-8.
+#include "console/terminal/keys.h"
+
+#include "console/terminal/glyphs.h"
+
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+
+DeviceKey Extended(uint8_t scan) { return DeviceKey{0x00, scan}; }
+DeviceKey Plain(uint8_t code) { return DeviceKey{code, 0}; }
+
+void Reset(KeyDecoder* decoder) {
+  decoder->state = kKeyGround;
+  decoder->length = 0;
+  decoder->utf8Remaining = 0;
+}
+
+void Hold(KeyDecoder* decoder, uint8_t byte, int64_t nowMs) {
+  if (decoder->length < kKeyMaxSequence) decoder->pending[decoder->length++] = byte;
+  decoder->lastByteMs = nowMs;
+}
+
+// The pending bytes of a broken UTF-8 character, each as a key of itself.
+int PendingAsBytes(KeyDecoder* decoder, DeviceKey* keys) {
+  int count = decoder->length;
+  for (int i = 0; i < count; ++i) keys[i] = Plain(decoder->pending[i]);
+  Reset(decoder);
+  return count;
+}
+
+// What is pending, settled now that no more of it is coming.
+int Settle(KeyDecoder* decoder, DeviceKey* keys) {
+  if (decoder->state == kKeyEscape) {
+    Reset(decoder);
+    keys[0] = Plain(kEsc);
+    return 1;
+  }
+  if (decoder->state == kKeyUtf8) return PendingAsBytes(decoder, keys);
+  Reset(decoder);  // an unfinished escape sequence is dropped whole
+  return 0;
+}
+
+// The scan code of the numbered forms CSI n ~ (VT220, xterm, Linux) and
+// CSI n ^ / $ / @ (rxvt with modifiers); 0 when n is no key.
+uint8_t TildeScan(int number) {
+  switch (number) {
+    case 1: case 7: return kScanHome;
+    case 2: return kScanInsert;
+    case 3: return kScanDelete;
+    case 4: case 8: return kScanEnd;
+    case 5: return kScanPageUp;
+    case 6: return kScanPageDown;
+    case 11: case 12: case 13: case 14: case 15: return static_cast<uint8_t>(kScanF1 + number - 11);
+    case 17: case 18: case 19: case 20: case 21: return static_cast<uint8_t>(kScanF1 + 5 + number - 17);
+    case 23: return kScanF11;
+    case 24: return kScanF12;
+    default: return 0;
+  }
+}
+
+// The scan code of a finished sequence ESC '[' or 'O', parameters, final;
+// 0 for one that is no key here (it is then swallowed).
+uint8_t SequenceScan(const uint8_t* sequence, int length) {
+  bool ss3 = sequence[1] == 'O';
+  uint8_t final = sequence[length - 1];
+  // The Linux console's F1-F5: ESC [ [ A-E.
+  if (!ss3 && length == 4 && sequence[2] == '[')
+    return final >= 'A' && final <= 'E' ? static_cast<uint8_t>(kScanF1 + final - 'A') : 0;
+  // Parameters: digits and ';' only (private markers are replies, not keys).
+  int first = -1;
+  for (int i = 2; i < length - 1; ++i) {
+    uint8_t byte = sequence[i];
+    if (byte == ';') {
+      if (first < 0) first = 1;  // an empty first parameter is the default
+      break;
+    }
+    if (byte < '0' || byte > '9') return 0;
+    first = (first < 0 ? 0 : first) * 10 + (byte - '0');
+    if (first > 99) return 0;
+  }
+  if (final == '~' || final == '^' || final == '$' || final == '@') return ss3 ? 0 : TildeScan(first);
+  // Letter keys: plain, or with the xterm modifier form 1;m. SS3 may carry
+  // a bare modifier digit (older xterm).
+  if (!ss3 && first > 1) return 0;
+  switch (final) {
+    case 'A': case 'a': return kScanUp;
+    case 'B': case 'b': return kScanDown;
+    case 'C': case 'c': return kScanRight;
+    case 'D': case 'd': return kScanLeft;
+    case 'H': return kScanHome;
+    case 'F': return kScanEnd;
+    case 'P': case 'Q': case 'R': case 'S': return static_cast<uint8_t>(kScanF1 + final - 'P');
+    default: return 0;
+  }
+}
+
+bool IsFinal(const KeyDecoder& decoder, uint8_t byte) {
+  // ESC [ [ is the Linux console's function-key prefix, not a final.
+  if (decoder.state == kKeyCsi && decoder.length == 2 && byte == '[') return false;
+  // rxvt's shifted editing keys end in '$'.
+  if (decoder.state == kKeyCsi && byte == '$') return true;
+  return byte >= 0x40 && byte <= 0x7E;
+}
+
+// The key of a complete UTF-8 character: its code page 437 byte, the bytes
+// themselves when the encoding is invalid, nothing when 437 has no glyph.
+int DecodeUtf8(KeyDecoder* decoder, DeviceKey* keys) {
+  const uint8_t* bytes = decoder->pending;
+  int length = decoder->length;
+  uint32_t code = bytes[0] & (0x7F >> length);
+  for (int i = 1; i < length; ++i) code = (code << 6) | (bytes[i] & 0x3F);
+  static constexpr uint32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  bool valid = code >= kSmallest[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+  if (!valid) return PendingAsBytes(decoder, keys);
+  Reset(decoder);
+  int byte = GlyphFromCodePoint(code);
+  if (byte < 0) return 0;
+  keys[0] = Plain(static_cast<uint8_t>(byte));
+  return 1;
+}
+
+int Ground(KeyDecoder* decoder, uint8_t byte, int64_t nowMs, DeviceKey* keys) {
+  if (byte == kEsc) {
+    decoder->state = kKeyEscape;
+    Hold(decoder, byte, nowMs);
+    return 0;
+  }
+  if (byte == 127 || byte == 8) {
+    keys[0] = Plain(8);
+    return 1;
+  }
+  int continuation = 0;
+  if (decoder->utf8) {
+    if (byte >= 0xC2 && byte <= 0xDF) continuation = 1;
+    if (byte >= 0xE0 && byte <= 0xEF) continuation = 2;
+    if (byte >= 0xF0 && byte <= 0xF4) continuation = 3;
+  }
+  if (continuation == 0) {
+    keys[0] = Plain(byte);  // ASCII, or a byte that starts no UTF-8 character
+    return 1;
+  }
+  decoder->state = kKeyUtf8;
+  decoder->utf8Remaining = continuation;
+  Hold(decoder, byte, nowMs);
+  return 0;
+}
+
+int InSequence(KeyDecoder* decoder, uint8_t byte, int64_t nowMs, DeviceKey* keys) {
+  // A control or non-ASCII byte can't belong to a sequence: drop the
+  // unfinished one, and keep the byte (it may be Enter or a new ESC).
+  if (byte < 0x20 || byte >= 0x7F) {
+    Reset(decoder);
+    return Ground(decoder, byte, nowMs, keys);
+  }
+  if (decoder->state == kKeyDiscard) {
+    decoder->lastByteMs = nowMs;
+    if (byte >= 0x40 && byte <= 0x7E) Reset(decoder);
+    return 0;
+  }
+  bool final = IsFinal(*decoder, byte);
+  Hold(decoder, byte, nowMs);
+  if (final) {
+    uint8_t scan = SequenceScan(decoder->pending, decoder->length);
+    Reset(decoder);
+    if (scan == 0) return 0;
+    keys[0] = Extended(scan);
+    return 1;
+  }
+  if (decoder->length == kKeyMaxSequence) decoder->state = kKeyDiscard;
+  return 0;
+}
+
+int Take(KeyDecoder* decoder, uint8_t byte, int64_t nowMs, DeviceKey* keys) {
+  switch (decoder->state) {
+    case kKeyGround:
+      return Ground(decoder, byte, nowMs, keys);
+    case kKeyEscape:
+      if (byte == '[' || byte == 'O') {
+        decoder->state = byte == '[' ? kKeyCsi : kKeySs3;
+        Hold(decoder, byte, nowMs);
+        return 0;
+      }
+      // ESC followed by anything else was the Escape key itself.
+      Reset(decoder);
+      keys[0] = Plain(kEsc);
+      return 1 + Ground(decoder, byte, nowMs, keys + 1);
+    case kKeyUtf8:
+      if ((byte & 0xC0) != 0x80) {
+        int count = PendingAsBytes(decoder, keys);
+        return count + Ground(decoder, byte, nowMs, keys + count);
+      }
+      Hold(decoder, byte, nowMs);
+      return --decoder->utf8Remaining == 0 ? DecodeUtf8(decoder, keys) : 0;
+    default:
+      return InSequence(decoder, byte, nowMs, keys);
+  }
+}
+
+}  // namespace
+
+void KeyInit(KeyDecoder* decoder, bool utf8) {
+  *decoder = KeyDecoder{};
+  decoder->utf8 = utf8;
+  Reset(decoder);
+}
+
+int KeyFeed(KeyDecoder* decoder, uint8_t byte, int64_t nowMs, DeviceKey* keys) {
+  int count = KeyExpire(decoder, nowMs, keys);
+  return count + Take(decoder, byte, nowMs, keys + count);
+}
+
+int KeyExpire(KeyDecoder* decoder, int64_t nowMs, DeviceKey* keys) {
+  if (decoder->state == kKeyGround || nowMs - decoder->lastByteMs < kKeyEscapeTimeoutMs) return 0;
+  return Settle(decoder, keys);
+}
+
+int KeyTimeoutMs(const KeyDecoder& decoder, int64_t nowMs) {
+  if (decoder.state == kKeyGround) return -1;
+  int64_t left = decoder.lastByteMs + kKeyEscapeTimeoutMs - nowMs;
+  return left < 0 ? 0 : static_cast<int>(left);
+}

@@ -1,0 +1,70 @@
+// The key decoder: terminal input bytes in, DeviceKey values out. Fed one
+// byte at a time with the time passed in, so timing is the caller's.
+#pragma once
+
+#include <cstdint>
+
+#include "console/device.h"
+
+// Input quiet for this long turns a lone ESC into the Escape key and
+// drops an unfinished sequence.
+constexpr int64_t kKeyEscapeTimeoutMs = 30;
+// Bytes an escape sequence may hold before the rest of it is swallowed.
+constexpr int kKeyMaxSequence = 16;
+// Keys one call can yield at most.
+constexpr int kKeyMaxOut = 4;
+
+// PC scan codes of the keys that come as escape sequences.
+enum KeyScan : uint8_t {
+  kScanF1 = 0x3B,  // F1-F10 are 0x3B-0x44
+  kScanHome = 0x47,
+  kScanUp = 0x48,
+  kScanPageUp = 0x49,
+  kScanLeft = 0x4B,
+  kScanRight = 0x4D,
+  kScanEnd = 0x4F,
+  kScanDown = 0x50,
+  kScanPageDown = 0x51,
+  kScanInsert = 0x52,
+  kScanDelete = 0x53,
+  kScanF11 = 0x85,
+  kScanF12 = 0x86,
+};
+
+enum KeyDecoderState : uint8_t {
+  kKeyGround,    // nothing pending
+  kKeyEscape,    // ESC seen
+  kKeyCsi,       // ESC [ ...
+  kKeySs3,       // ESC O ...
+  kKeyDiscard,   // an over-long sequence, swallowed up to its final byte
+  kKeyUtf8,      // inside a multi-byte UTF-8 character
+};
+
+struct KeyDecoder {
+  bool utf8;                        // input is UTF-8 (else bytes are cp437 as they are)
+  KeyDecoderState state;
+  int length;                       // bytes held in pending
+  int utf8Remaining;                // continuation bytes still expected
+  int64_t lastByteMs;               // when the last pending byte came
+  uint8_t pending[kKeyMaxSequence];  // the sequence or character so far
+};
+
+// Puts the decoder in its start state, nothing pending.
+void KeyInit(KeyDecoder* decoder, bool utf8);
+
+// Takes byte, received at nowMs (any monotonic milliseconds). Stores the
+// keys it completes in keys (room for kKeyMaxOut) and returns their count.
+// Enter (CR) is 13, Backspace (DEL or BS) 8; keys without a character are
+// {0x00, scan code}. If input had been quiet past the timeout, what was
+// pending is settled first, as by KeyExpire.
+int KeyFeed(KeyDecoder* decoder, uint8_t byte, int64_t nowMs, DeviceKey* keys);
+
+// Settles what is pending when input has been quiet for the timeout by
+// nowMs: a lone ESC becomes key 27, an unfinished sequence is dropped, an
+// unfinished UTF-8 character gives its bytes as they are. Returns the key
+// count stored in keys (room for kKeyMaxOut).
+int KeyExpire(KeyDecoder* decoder, int64_t nowMs, DeviceKey* keys);
+
+// Milliseconds from nowMs until KeyExpire would act; -1 when nothing is
+// pending (wait for ever), 0 when it is due.
+int KeyTimeoutMs(const KeyDecoder& decoder, int64_t nowMs);

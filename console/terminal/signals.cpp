@@ -1,0 +1,81 @@
+// The self-pipe and the signal handlers.
+#include "console/terminal/signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+int selfPipe[2] = {-1, -1};  // [0] polled by the key source, [1] written by handlers
+void (*crashHook)() = nullptr;
+
+constexpr int kRecorded[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kCrashes[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+void RecordSignal(int number) {
+  int savedErrno = errno;
+  unsigned char byte = static_cast<unsigned char>(number);
+  // A full pipe already holds plenty to act on: dropping this one is fine.
+  ssize_t ignored = write(selfPipe[1], &byte, 1);
+  (void)ignored;
+  errno = savedErrno;
+}
+
+void CrashSignal(int number) {
+  if (crashHook) crashHook();
+  // SA_RESETHAND has put the default action back: let it happen.
+  raise(number);
+}
+
+int Install(int number, void (*handler)(int), int flags) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  return sigaction(number, &action, nullptr);
+}
+
+int MakeSelfPipe() {
+  if (pipe(selfPipe) != 0) return -1;
+  for (int fd : selfPipe) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return -1;
+    if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int SigStart(void (*crashRestore)()) {
+  crashHook = crashRestore;
+  if (selfPipe[0] < 0 && MakeSelfPipe() != 0) return -1;
+  // SA_RESTART: the handlers record and return; nothing needs interrupting.
+  for (int number : kRecorded)
+    if (Install(number, RecordSignal, SA_RESTART) != 0) return -1;
+  for (int number : kCrashes)
+    if (Install(number, CrashSignal, SA_RESETHAND | SA_NODEFER) != 0) return -1;
+  return 0;
+}
+
+int SigPollFd() { return selfPipe[0]; }
+
+int SigTake() {
+  unsigned char byte;
+  if (selfPipe[0] < 0) return 0;
+  for (;;) {
+    ssize_t got = read(selfPipe[0], &byte, 1);
+    if (got == 1) return byte;
+    if (got < 0 && errno == EINTR) continue;
+    return 0;
+  }
+}
+
+void SigStopSelf() {
+  Install(SIGTSTP, SIG_DFL, 0);
+  raise(SIGTSTP);  // stops here until SIGCONT
+  Install(SIGTSTP, RecordSignal, SA_RESTART);
+}

@@ -1,0 +1,253 @@
+// The terminal layer's main flow: start-up checks, raw mode, the key
+// source with its signal handling, and the restore on every way out.
+#include "console/terminal/terminal.h"
+
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/device.h"
+#include "console/terminal/keys.h"
+#include "console/terminal/render.h"
+#include "console/terminal/signals.h"
+#include "console/terminal/syscalls.h"
+
+namespace {
+
+constexpr int kNeededColumns = 80;
+constexpr int kNeededRows = 25;
+// Consecutive failed reads after which input counts as gone: a persistent
+// error (stdin closed, a directory) would otherwise fail every read for
+// ever and the dialogue would never stop.
+constexpr int kMaxFailedReads = 8;
+constexpr char kResetSequence[] = "\x1b[0m\x1b[?25h\x1b[?7h";  // colours, cursor, autowrap
+
+struct TerminalState {
+  bool active;          // raw mode is set and not yet restored
+  bool utf8;            // the locale's character set is UTF-8
+  termios saved;        // the settings found at start, put back on the way out
+  int columns;          // the terminal's current size
+  int rows;
+  int failedReads;      // consecutive reads that failed
+  int64_t listenMs;     // time spent waiting for input: the decoder's clock
+  KeyDecoder decoder;
+  DeviceKey keys[kKeyMaxOut];  // decoded and not yet delivered
+  int keyNext;
+  int keyCount;
+  uint8_t input[256];   // read and not yet decoded
+  int inputNext;
+  int inputCount;
+};
+
+TerminalState term;
+RenderFront front;
+RenderOutput output;
+
+int64_t MonotonicMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Raw mode, for the whole run so that nothing is echoed between reads.
+void EnterRawMode() {
+  termios raw = term.saved;
+  // Input: CR stays CR (Enter is 13), no XON/XOFF so Ctrl-S/Ctrl-Q are keys,
+  // all 8 bits kept, a break is no interrupt.
+  raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  // Output exactly as built: the renderer counts on LF moving straight down.
+  raw.c_oflag &= ~OPOST;
+  raw.c_cflag |= CS8;
+  // No echo (the console draws its own), no line editing (each key at once),
+  // no Ctrl-V quoting; ISIG stays so Ctrl-C and Ctrl-Z remain signals.
+  raw.c_lflag &= ~(ECHO | ICANON | IEXTEN);
+  // Each read returns as soon as one byte is there, with no timer.
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDOUT_FILENO, TCSANOW, &raw);
+}
+
+void LeaveRawMode() {
+  SysWriteAll(STDOUT_FILENO, kResetSequence, sizeof kResetSequence - 1);
+  // TCSAFLUSH: keys typed after the last read, and late terminal replies,
+  // must not spill into the shell.
+  tcsetattr(STDOUT_FILENO, TCSAFLUSH, &term.saved);
+}
+
+// Runs inside a crash handler: async-signal-safe calls only.
+void CrashRestore() {
+  if (!term.active) return;
+  ssize_t ignored = write(STDOUT_FILENO, kResetSequence, sizeof kResetSequence - 1);
+  (void)ignored;
+  tcsetattr(STDOUT_FILENO, TCSAFLUSH, &term.saved);
+}
+
+bool ReadSize(int* columns, int* rows) {
+  winsize size = {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return false;
+  *columns = size.ws_col;
+  *rows = size.ws_row;
+  return true;
+}
+
+void RepaintAll() {
+  ReadSize(&term.columns, &term.rows);
+  RenderInvalidate(&front);
+}
+
+// Ctrl-Z: the shell gets its terminal back while we are stopped.
+void Suspend() {
+  TermFlush();
+  LeaveRawMode();
+  SigStopSelf();
+  EnterRawMode();
+  RepaintAll();
+}
+
+// Acts on the signals the handlers recorded.
+void HandleSignals() {
+  while (int number = SigTake()) {
+    switch (number) {
+      case SIGTSTP: Suspend(); break;
+      // Continued after a stop we didn't arrange: the shell may have reset
+      // the terminal meanwhile.
+      case SIGCONT: EnterRawMode(); RepaintAll(); break;
+      case SIGWINCH: RepaintAll(); break;
+      default: std::exit(128 + number);  // the atexit restore runs
+    }
+  }
+}
+
+bool PopKey(DeviceKey* key) {
+  if (term.keyNext == term.keyCount) return false;
+  *key = term.keys[term.keyNext++];
+  return true;
+}
+
+void QueueKeys(int count) {
+  term.keyNext = 0;
+  term.keyCount = count;
+}
+
+// Decodes buffered bytes until one completes a key or none are left.
+void DecodeBuffered() {
+  while (term.keyNext == term.keyCount && term.inputNext < term.inputCount)
+    QueueKeys(KeyFeed(&term.decoder, term.input[term.inputNext++], term.listenMs, term.keys));
+}
+
+// Waits for input or a signal; only time spent here counts as quiet input,
+// so a sequence left unread while the dialogue worked isn't cut in two.
+int WaitForInput(pollfd* fds) {
+  int timeout = KeyTimeoutMs(term.decoder, term.listenMs);
+  int64_t start = MonotonicMs();
+  int ready = sysCalls.poll(fds, 2, timeout);
+  term.listenMs += MonotonicMs() - start;
+  return ready;
+}
+
+// Reads what standard input has. Returns 0 when bytes came or the read
+// should simply be retried, non-zero for a failed read; ends the program
+// when input is over.
+int ReadInput() {
+  ssize_t got = SysRead(STDIN_FILENO, term.input, sizeof term.input);
+  if (got > 0) {
+    term.inputNext = 0;
+    term.inputCount = static_cast<int>(got);
+    term.failedReads = 0;
+    return 0;
+  }
+  // End of input, or a terminal that hung up: no key can ever come again.
+  if (got == 0 || errno == EIO) std::exit(1);
+  if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+  if (++term.failedReads >= kMaxFailedReads) std::exit(1);
+  return 1;
+}
+
+// The device's key source: flushes the screen before blocking, then waits
+// for the next decoded key. 0 with the key, non-zero for a failed read.
+int TermReadKey(DeviceKey* key) {
+  for (;;) {
+    if (PopKey(key)) return 0;
+    DecodeBuffered();
+    if (term.keyNext < term.keyCount) continue;
+    TermFlush();
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SigPollFd(), POLLIN, 0}};
+    int ready = WaitForInput(fds);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return 1;
+    }
+    if (fds[1].revents & POLLIN) {
+      HandleSignals();
+    } else if (fds[0].revents) {
+      if (int failed = ReadInput()) return failed;
+    } else if (ready == 0) {
+      QueueKeys(KeyExpire(&term.decoder, term.listenMs, term.keys));
+    }
+  }
+}
+
+int Refuse(const char* message) {
+  std::fprintf(stderr, "pick6: %s\n", message);
+  return 2;
+}
+
+bool LocaleIsUtf8() {
+  std::setlocale(LC_CTYPE, "");
+  bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  // Back to "C": the rest of the program (toupper) keeps its plain meaning.
+  std::setlocale(LC_CTYPE, "C");
+  return utf8;
+}
+
+}  // namespace
+
+int TermStart() {
+  if (!isatty(STDOUT_FILENO)) return Refuse("standard output is not a terminal");
+  int columns = 0, rows = 0;
+  if (!ReadSize(&columns, &rows)) return Refuse("cannot read the terminal's size");
+  if (columns < kNeededColumns || rows < kNeededRows) {
+    std::fprintf(stderr, "pick6: needs a terminal of at least %d x %d, this one is %d x %d\n", kNeededColumns,
+                 kNeededRows, columns, rows);
+    return 2;
+  }
+  if (tcgetattr(STDOUT_FILENO, &term.saved) != 0) return Refuse("cannot read the terminal's settings");
+  if (SigStart(CrashRestore) != 0) return Refuse("cannot set up signal handling");
+  std::atexit(TermRestore);
+  term.utf8 = LocaleIsUtf8();
+  term.columns = columns;
+  term.rows = rows;
+  KeyInit(&term.decoder, term.utf8);
+  RenderInvalidate(&front);
+  EnterRawMode();
+  term.active = true;
+  DevReset(std::min(columns, kDeviceMaxColumns), std::min(rows, kDeviceMaxRows));
+  deviceScreen.cellsReadable = false;  // a terminal can't be asked for a cell
+  deviceKeySource = TermReadKey;
+  return 0;
+}
+
+void TermFlush() {
+  if (!term.active) return;
+  RenderFrame(deviceScreen, &front, RenderTarget{term.columns, term.rows, term.utf8}, &output);
+  deviceScreen.pendingBells = 0;
+  if (output.size == 0) return;
+  // If the terminal didn't take it all, what it shows is unknown.
+  if (SysWriteAll(STDOUT_FILENO, output.bytes, output.size) != 0) RenderInvalidate(&front);
+}
+
+void TermRestore() {
+  if (!term.active) return;
+  TermFlush();
+  term.active = false;
+  LeaveRawMode();
+}
