@@ -97,10 +97,16 @@ void AddHorizontal(Piece* piece, int column, int target) {
 // The cheapest move of the terminal's cursor to (column, row).
 Piece CursorMove(const RenderFront& front, int column, int row) {
   Piece absolute = CursorPosition(column, row);
-  if (front.cursorColumn < 0 || front.cursorRow < 0) return absolute;
+  if (front.cursorRow < 0) return absolute;
   Piece relative{};
   AddVertical(&relative, row - front.cursorRow);
-  AddHorizontal(&relative, front.cursorColumn, column);
+  if (front.cursorColumn >= 0) {
+    AddHorizontal(&relative, front.cursorColumn, column);
+  } else {
+    // Only the row is known (after the last column): CR finds column 0.
+    relative.bytes[relative.size++] = '\r';
+    if (column > 0) PieceCsi(&relative, column, 'C');
+  }
   return relative.size < absolute.size ? relative : absolute;
 }
 
@@ -172,7 +178,7 @@ void DrawCell(const DeviceScreen& grid, RenderFront* front, const RenderTarget& 
   Append(out, bytes, static_cast<size_t>(GlyphBytes(cell.character, target.utf8, bytes)));
   front->cells[row][column] = cell;
   // Autowrap is off, so the cursor stays in the last column; whether the
-  // next character would then overwrite it varies, so say unknown.
+  // next character would then overwrite it varies, so the column is unknown.
   front->cursorRow = row;
   front->cursorColumn = column + 1 < target.columns ? column + 1 : -1;
 }

@@ -1,0 +1,157 @@
+// The key decoder: bytes in, keys out, with time passed in by the test.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/terminal/keys.h"
+
+namespace {
+
+struct Key {
+  int charCode;
+  int scanCode;
+  bool operator==(const Key&) const = default;
+};
+
+void PrintTo(const Key& key, std::ostream* os) { *os << "{" << key.charCode << ", 0x" << std::hex << key.scanCode << "}"; }
+
+Key Ext(int scan) { return {0, scan}; }
+Key Ch(int code) { return {code, 0}; }
+
+// Feeds bytes, all at time nowMs, and collects the keys that come out.
+void Feed(KeyDecoder* decoder, const std::string& bytes, int64_t nowMs, std::vector<Key>* keys) {
+  for (unsigned char byte : bytes) {
+    DeviceKey out[kKeyMaxOut];
+    int count = KeyFeed(decoder, byte, nowMs, out);
+    ASSERT_LE(count, kKeyMaxOut);
+    for (int i = 0; i < count; ++i) keys->push_back({out[i].charCode, out[i].scanCode});
+  }
+}
+
+void Expire(KeyDecoder* decoder, int64_t nowMs, std::vector<Key>* keys) {
+  DeviceKey out[kKeyMaxOut];
+  int count = KeyExpire(decoder, nowMs, out);
+  for (int i = 0; i < count; ++i) keys->push_back({out[i].charCode, out[i].scanCode});
+}
+
+// Decodes a burst of bytes, then lets the input go quiet.
+std::vector<Key> Decode(const std::string& bytes, bool utf8 = true) {
+  KeyDecoder decoder;
+  KeyInit(&decoder, utf8);
+  std::vector<Key> keys;
+  Feed(&decoder, bytes, 1000, &keys);
+  Expire(&decoder, 1000 + kKeyEscapeTimeoutMs, &keys);
+  EXPECT_EQ(decoder.state, kKeyGround) << "something left pending";
+  return keys;
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::vector<Key> keys;
+};
+
+const Case kCases[] = {
+    {"plain letters", "aZ1 ~", {Ch('a'), Ch('Z'), Ch('1'), Ch(' '), Ch('~')}},
+    {"Enter is 13, LF stays 10", "\r\n", {Ch(13), Ch(10)}},
+    {"DEL and BS are Backspace", "\x7f\b", {Ch(8), Ch(8)}},
+    {"other controls as they are", std::string("\x01\t\x1a\0", 4), {Ch(1), Ch(9), Ch(26), Ch(0)}},
+    {"xterm cursor keys", "\x1b[A\x1b[B\x1b[C\x1b[D", {Ext(0x48), Ext(0x50), Ext(0x4D), Ext(0x4B)}},
+    {"application-mode cursor keys", "\x1bOA\x1bOB\x1bOC\x1bOD", {Ext(0x48), Ext(0x50), Ext(0x4D), Ext(0x4B)}},
+    {"xterm Home and End", "\x1b[H\x1b[F\x1bOH\x1bOF", {Ext(0x47), Ext(0x4F), Ext(0x47), Ext(0x4F)}},
+    {"modifier parameters", "\x1b[1;5A\x1b[1;2D\x1b[1;3H\x1b[3;5~\x1b[1;2P",
+     {Ext(0x48), Ext(0x4B), Ext(0x47), Ext(0x53), Ext(0x3B)}},
+    {"VT220 editing keys", "\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~",
+     {Ext(0x47), Ext(0x52), Ext(0x53), Ext(0x4F), Ext(0x49), Ext(0x51)}},
+    {"rxvt Home and End", "\x1b[7~\x1b[8~", {Ext(0x47), Ext(0x4F)}},
+    {"rxvt modified keys", "\x1b[2^\x1b[3$\x1b[5@\x1b[a\x1bOd", {Ext(0x52), Ext(0x53), Ext(0x49), Ext(0x48), Ext(0x4B)}},
+    {"F1-F4 as SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {Ext(0x3B), Ext(0x3C), Ext(0x3D), Ext(0x3E)}},
+    {"F1-F5 numbered", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
+     {Ext(0x3B), Ext(0x3C), Ext(0x3D), Ext(0x3E), Ext(0x3F)}},
+    {"F6-F12", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+     {Ext(0x40), Ext(0x41), Ext(0x42), Ext(0x43), Ext(0x44), Ext(0x85), Ext(0x86)}},
+    {"Linux console F1-F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+     {Ext(0x3B), Ext(0x3C), Ext(0x3D), Ext(0x3E), Ext(0x3F)}},
+    {"unknown sequences swallowed whole", "\x1b[Z\x1b[25~\x1b[?1;2c\x1b[[F\x1b[9A\x1bOx-", {Ch('-')}},
+    {"over-long sequence swallowed to its end", "\x1b[" + std::string(40, '1') + "~x", {Ch('x')}},
+    {"control byte inside a sequence is kept", "\x1b[1\r", {Ch(13)}},
+    {"ESC inside a sequence starts a new one", "\x1b[1\x1b[A", {Ext(0x48)}},
+    {"ESC then a letter: Escape, then the letter", "\x1bq", {Ch(27), Ch('q')}},
+    {"ESC ESC [A: Escape, then Up", "\x1b\x1b[A", {Ch(27), Ext(0x48)}},
+    {"lone ESC after quiet", "\x1b", {Ch(27)}},
+    {"unfinished sequence dropped after quiet", "\x1b[1;5", {}},
+    {"UTF-8 to code page 437", "\xc3\xa9\xc3\x87\xe2\x95\x94\xe2\x98\xba\xce\xb1\xc2\xa0",
+     {Ch(0x82), Ch(0x80), Ch(0xC9), Ch(1), Ch(0xE0), Ch(0xFF)}},
+    {"UTF-8 without a 437 glyph swallowed", "\xe2\x82\xac\xf0\x9f\x98\x80x", {Ch('x')}},
+    {"invalid bytes as they are", "\xff\xc0\x80\xfe", {Ch(0xFF), Ch(0xC0), Ch(0x80), Ch(0xFE)}},
+    {"broken UTF-8 gives its bytes", "\xe2\x95z", {Ch(0xE2), Ch(0x95), Ch('z')}},
+    {"overlong and surrogate UTF-8 give bytes", "\xe0\x80\xa0\xed\xa0\x80",
+     {Ch(0xE0), Ch(0x80), Ch(0xA0), Ch(0xED), Ch(0xA0), Ch(0x80)}},
+    {"unfinished UTF-8 after quiet gives its bytes", "\xe2\x95", {Ch(0xE2), Ch(0x95)}},
+};
+
+TEST(TerminalKeys, DecodesTheTable) {
+  for (const Case& c : kCases) EXPECT_EQ(Decode(c.bytes), c.keys) << c.name;
+}
+
+TEST(TerminalKeys, WithoutUtf8HighBytesAreThemselves) {
+  EXPECT_EQ(Decode("\xc3\xa9\xff", false), (std::vector<Key>{Ch(0xC3), Ch(0xA9), Ch(0xFF)}));
+}
+
+// Every sequence of the table split at every point, the parts arriving
+// within the timeout, decodes the same as in one piece.
+TEST(TerminalKeys, SplitSequencesDecodeAsWhole) {
+  for (const Case& c : kCases) {
+    for (size_t split = 1; split < c.bytes.size(); ++split) {
+      KeyDecoder decoder;
+      KeyInit(&decoder, true);
+      std::vector<Key> keys;
+      Feed(&decoder, c.bytes.substr(0, split), 1000, &keys);
+      Expire(&decoder, 1000 + kKeyEscapeTimeoutMs - 1, &keys);
+      Feed(&decoder, c.bytes.substr(split), 1000 + kKeyEscapeTimeoutMs - 1, &keys);
+      Expire(&decoder, 1000 + 3 * kKeyEscapeTimeoutMs, &keys);
+      EXPECT_EQ(keys, c.keys) << c.name << " split at " << split;
+    }
+  }
+}
+
+TEST(TerminalKeys, LoneEscapeWaitsForQuiet) {
+  KeyDecoder decoder;
+  KeyInit(&decoder, true);
+  std::vector<Key> keys;
+  EXPECT_EQ(KeyTimeoutMs(decoder, 0), -1);  // nothing pending: wait for ever
+  Feed(&decoder, "\x1b", 100, &keys);
+  EXPECT_EQ(KeyTimeoutMs(decoder, 100), kKeyEscapeTimeoutMs);
+  EXPECT_EQ(KeyTimeoutMs(decoder, 129), 1);
+  Expire(&decoder, 129, &keys);
+  EXPECT_TRUE(keys.empty()) << "29 ms is not yet quiet";
+  Expire(&decoder, 130, &keys);
+  EXPECT_EQ(keys, std::vector<Key>{Ch(27)});
+  Expire(&decoder, 500, &keys);
+  EXPECT_EQ(keys.size(), 1u) << "delivered once";
+}
+
+TEST(TerminalKeys, LateRestOfSequenceIsPlainInput) {
+  // The '[' came after the quiet interval: the ESC was a key of its own.
+  KeyDecoder decoder;
+  KeyInit(&decoder, true);
+  std::vector<Key> keys;
+  Feed(&decoder, "\x1b", 0, &keys);
+  Feed(&decoder, "[A", kKeyEscapeTimeoutMs + 1, &keys);
+  EXPECT_EQ(keys, (std::vector<Key>{Ch(27), Ch('['), Ch('A')}));
+}
+
+TEST(TerminalKeys, EndlessParametersNeverGrowPending) {
+  KeyDecoder decoder;
+  KeyInit(&decoder, true);
+  std::vector<Key> keys;
+  Feed(&decoder, "\x1b[" + std::string(10000, ';'), 0, &keys);
+  EXPECT_LE(decoder.length, kKeyMaxSequence);
+  EXPECT_GE(KeyTimeoutMs(decoder, 0), 0);
+  Expire(&decoder, kKeyEscapeTimeoutMs, &keys);
+  Feed(&decoder, "a", kKeyEscapeTimeoutMs, &keys);
+  EXPECT_EQ(keys, std::vector<Key>{Ch('a')});
+}
+
+}  // namespace
