@@ -218,6 +218,16 @@ std::string Screen::Text(int row, int column, int length) const {
   return text;
 }
 
+// Compares cell by cell, so earlier multi-byte glyphs do not shift columns;
+// `text` is ASCII.
+std::optional<std::pair<int, int>> Screen::Find(const std::string& text) const {
+  int length = static_cast<int>(text.size());
+  for (int row = 1; row <= height; ++row)
+    for (int column = 1; column + length - 1 <= width; ++column)
+      if (Text(row, column, length) == text) return std::pair(column, row);
+  return std::nullopt;
+}
+
 bool Screen::RowIsBlank(int row) const {
   return Text(row).find_first_not_of(' ') == std::string::npos;
 }
@@ -339,7 +349,9 @@ void TmuxSession::NewSession(const std::string& paneCommand) {
 // The wrapper runs command.sh, which records its own process id and then
 // becomes the command. The wrapper ignores Ctrl-C and Ctrl-\ (the command
 // gets them, with the default action restored) so that it lives on to
-// record the status; it then sleeps so that the pane keeps the final screen.
+// record the status. It writes "[exit N]" where the shell's next output
+// would go, so a test can see that colours were reset, then sleeps so that
+// the pane keeps the final screen.
 void TmuxSession::WriteWrapper(const std::string& command,
                                const std::vector<std::string>& environment) const {
   std::string exports;
@@ -355,9 +367,10 @@ void TmuxSession::WriteWrapper(const std::string& command,
             "cd " + ShellQuote(dir_) + " || exit 99\n"
             "stty -g > before\n"
             "sh ./command.sh\n"
-            "echo $? > status.tmp\n"
+            "status=$?\n"
             "stty -g > after\n"
-            "mv status.tmp status\n"
+            "printf '[exit %d]' \"$status\"\n"
+            "echo \"$status\" > status.tmp && mv status.tmp status\n"
             "exec sleep 120\n");
 }
 

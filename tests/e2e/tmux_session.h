@@ -50,6 +50,8 @@ struct Screen {
   // The glyphs of `length` cells from (column, row); the whole row by default.
   std::string Text(int row, int column = 1, int length = -1) const;
   bool RowIsBlank(int row) const;
+  // (column, row) where `text` starts, searching row by row.
+  std::optional<std::pair<int, int>> Find(const std::string& text) const;
   // Every visible cell shows `attribute`.
   bool AllCellsHave(uint8_t attribute) const;
   bool operator==(const Screen& other) const;

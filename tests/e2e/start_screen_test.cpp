@@ -1,0 +1,133 @@
+// The real binary at start-up: the start screen as a person sees it, the
+// refusals and command-line answers that leave the terminal alone, and the
+// end of scripted input.
+#include <gtest/gtest.h>
+
+#include "e2e/pick6_screens.h"
+#include "e2e/tmux_session.h"
+
+namespace e2e {
+namespace {
+
+// Nothing on the screen but the wrapper's "[exit N]" at the top-left corner,
+// all in the terminal's default colours: the program drew nothing and did
+// not move the cursor.
+std::string CheckUntouched(const Screen& screen, int status) {
+  std::string marker = "[exit " + std::to_string(status) + "]";
+  if (screen.Text(1, 1, marker.size()) != marker) return "marker not at (1, 1)";
+  for (int row = 1; row <= screen.height; ++row)
+    for (int column = 1; column <= screen.width; ++column) {
+      const Cell& cell = screen.At(column, row);
+      bool inMarker = row == 1 && column <= static_cast<int>(marker.size());
+      if ((!inMarker && cell.glyph != " ") || cell.fg != kDefaultColour ||
+          cell.bg != kDefaultColour)
+        return "cell (" + std::to_string(column) + ", " + std::to_string(row) +
+               ") was drawn";
+    }
+  return "";
+}
+
+int LineCount(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(StartScreen, CellByCellInWhiteOnBlueWithTheCursorBehindThePrompt) {
+  TmuxSession tmux;
+  tmux.StartPick6();
+  Screen screen =
+      tmux.WaitFor([](const Screen& s) { return CheckUpperPrompt(s).empty(); });
+  EXPECT_EQ(CheckUpperPrompt(screen), "") << screen.Dump();
+  EXPECT_TRUE(screen.cursorVisible);
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column)
+      ASSERT_FALSE(screen.At(column, row).bold || screen.At(column, row).blink)
+          << "(" << column << ", " << row << ")";
+}
+
+// Runs that end before the dialogue: the exit status, what reached the
+// files, and a terminal left exactly as it was.
+struct NoDialogueCase {
+  const char* name;
+  int width;
+  int height;
+  const char* arguments;
+  int status;
+  std::vector<std::string> stderrHolds;  // each must appear in one line
+  std::vector<std::string> stdoutHolds;  // empty: nothing written
+};
+
+class NoDialogue : public ::testing::TestWithParam<NoDialogueCase> {};
+
+TEST_P(NoDialogue, AnswersWithoutTouchingTheTerminal) {
+  const NoDialogueCase& c = GetParam();
+  TmuxSession tmux(c.width, c.height);
+  tmux.StartPick6(c.arguments);
+  std::optional<int> status = tmux.WaitForExit();
+  ASSERT_TRUE(status) << tmux.Capture().Dump();
+  EXPECT_EQ(*status, c.status);
+  EXPECT_EQ(tmux.ReadFile("after"), tmux.ReadFile("before"));
+
+  std::string err = tmux.ReadFile("err");
+  if (c.stderrHolds.empty()) {
+    EXPECT_EQ(err, "");
+  } else {
+    EXPECT_EQ(LineCount(err), 1) << err;
+    for (const auto& part : c.stderrHolds) EXPECT_NE(err.find(part), std::string::npos) << err;
+  }
+  if (tmux.FileExists("out")) {
+    std::string out = tmux.ReadFile("out");
+    if (c.stdoutHolds.empty()) {
+      EXPECT_EQ(out, "");
+    }
+    for (const auto& part : c.stdoutHolds) EXPECT_NE(out.find(part), std::string::npos) << out;
+  }
+  Screen screen = tmux.WaitFor([&](const Screen& s) { return CheckUntouched(s, c.status).empty(); });
+  EXPECT_EQ(CheckUntouched(screen, c.status), "") << screen.Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoDialogue,
+    ::testing::Values(
+        NoDialogueCase{"TerminalOneRowShort", 80, 24, "2> err", 2, {"80", "25", "24"}, {}},
+        NoDialogueCase{"TerminalOneColumnShort", 79, 25, "2> err", 2, {"80", "25", "79"}, {}},
+        NoDialogueCase{"StdoutIsAFile", 80, 25, "> out 2> err", 2, {"pick6"}, {}},
+        NoDialogueCase{"UnknownArgument", 80, 25, "--bogus > out 2> err", 2, {"usage"}, {}},
+        NoDialogueCase{"TwoArguments", 80, 25, "--help --version > out 2> err", 2, {"usage"}, {}},
+        NoDialogueCase{"Help", 80, 25, "--help > out 2> err", 0, {}, {"usage"}},
+        NoDialogueCase{"Version", 80, 25, "--version > out 2> err", 0, {}, {"pick6 "}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Keys from a pipe or file: they drive the dialogue, and their end ends the
+// program with status 1 and the terminal restored; what was drawn stays.
+TEST(EndOfInput, FromEmptyInputLeavesTheStartScreen) {
+  TmuxSession tmux;
+  tmux.StartPick6("< /dev/null");
+  std::optional<int> status = tmux.WaitForExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 1);
+  EXPECT_EQ(tmux.ReadFile("after"), tmux.ReadFile("before"));
+  Screen screen = tmux.WaitFor([](const Screen& s) { return s.Find("[exit 1]").has_value(); });
+  EXPECT_EQ(screen.Text(2, 23, kProgramTitle.size()), kProgramTitle) << screen.Dump();
+  EXPECT_EQ(screen.Text(7, 20, kUpperPrompt.size()), kUpperPrompt);
+  EXPECT_TRUE(screen.At(1, 1).HasAttribute(kWhiteOnBlue));
+  auto [column, row] = *screen.Find("[exit 1]");
+  EXPECT_EQ(screen.At(column, row).fg, kDefaultColour) << "colours not reset";
+  EXPECT_EQ(screen.At(column, row).bg, kDefaultColour) << "colours not reset";
+  EXPECT_TRUE(screen.cursorVisible);
+}
+
+TEST(EndOfInput, FromAFileOfKeysAfterTheRangeEntry) {
+  TmuxSession tmux;
+  tmux.StartCommand("printf '49\\r' > keys; exec " + ShellQuote(PICK6_BINARY) + " < keys");
+  std::optional<int> status = tmux.WaitForExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 1);
+  EXPECT_EQ(tmux.ReadFile("after"), tmux.ReadFile("before"));
+  Screen screen = tmux.WaitFor([](const Screen& s) { return s.Find("[exit 1]").has_value(); });
+  EXPECT_EQ(screen.Text(7, 14, kRangeIntro.size()), kRangeIntro) << screen.Dump();
+  EXPECT_EQ(screen.Text(8, 8, RangeLine(49).size()), RangeLine(49));
+  EXPECT_TRUE(screen.cursorVisible);
+}
+
+}  // namespace
+}  // namespace e2e
