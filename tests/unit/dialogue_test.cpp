@@ -438,6 +438,13 @@ INSTANTIATE_TEST_SUITE_P(
                       QuitCase{"SecondScreenFirstPrompt", Then(Keeps(20), {Key('x'), Key('q')})}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Without a test's seam, Q ends the process itself with exit code 0.
+TEST_F(DialogueTest, QuitEndsTheProcessWithZero) {
+  pickExit = savedExit;
+  TypeText("Q");
+  EXPECT_EXIT(RunWindow(49), ::testing::ExitedWithCode(0), "");
+}
+
 // Rows 3 to 22 hold the picks of seed 1 in order, the twentieth last.
 void ExpectFullScreenOfPicks() {
   EXPECT_EQ(Row(1), RowWith(24, "Pick 6 1-49 Tavek Picks Window"));
