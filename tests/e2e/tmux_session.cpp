@@ -492,6 +492,12 @@ void TmuxSession::Signal(int signalNumber) const {
   ASSERT_EQ(kill(*pid, signalNumber), 0);
 }
 
+std::string TmuxSession::PaneSettings() const {
+  std::string tty = Tmux({"display-message", "-p", "-t", "pick6", "#{pane_tty}"});
+  if (!tty.empty() && tty.back() == '\n') tty.pop_back();
+  return Run({"stty", "-F", tty, "-g"}, "/dev/null").output;
+}
+
 std::string TmuxSession::ReadFile(const std::string& name) const {
   return Slurp(dir_ + "/" + name);
 }

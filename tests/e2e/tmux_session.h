@@ -109,6 +109,9 @@ class TmuxSession {
   std::optional<int> ProgramPid(std::chrono::milliseconds timeout = 10s) const;
   void Signal(int signalNumber) const;
 
+  // `stty -g` of the pane's terminal now, read from outside.
+  std::string PaneSettings() const;
+
   // Files of the run: "before", "after" (stty -g), anything redirected.
   std::string ReadFile(const std::string& name) const;
   bool FileExists(const std::string& name) const;

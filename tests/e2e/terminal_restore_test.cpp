@@ -1,0 +1,63 @@
+// Every way out of a running pick6 leaves the terminal as it found it: the
+// same stty settings, colours reset for the shell's next output, the cursor
+// visible; and the exit status tells which way it was.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include "e2e/pick6_screens.h"
+#include "e2e/tmux_session.h"
+
+namespace e2e {
+namespace {
+
+struct WayOut {
+  const char* name;
+  int signalNumber;   // sent with kill, or 0
+  const char* keys;   // typed literally, or empty
+  int status;
+};
+
+class LeavingTheProgram : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(LeavingTheProgram, RestoresTheTerminal) {
+  const WayOut& way = GetParam();
+  TmuxSession tmux;
+  tmux.StartPick6();
+  Screen screen = tmux.WaitFor([](const Screen& s) { return CheckUpperPrompt(s).empty(); });
+  ASSERT_EQ(CheckUpperPrompt(screen), "") << screen.Dump();
+  // Raw mode is on while the program runs, or restoring it proves nothing.
+  EXPECT_NE(tmux.PaneSettings(), tmux.ReadFile("before"));
+
+  if (way.signalNumber) tmux.Signal(way.signalNumber);
+  if (*way.keys) tmux.Type(way.keys);
+
+  std::optional<int> status = tmux.WaitForExit();
+  ASSERT_TRUE(status) << tmux.Capture().Dump();
+  EXPECT_EQ(*status, way.status);
+  EXPECT_EQ(tmux.ReadFile("after"), tmux.ReadFile("before"));
+
+  std::string marker = "[exit " + std::to_string(way.status) + "]";
+  screen = tmux.WaitFor([&](const Screen& s) { return s.Find(marker).has_value(); });
+  ASSERT_TRUE(screen.Find(marker)) << screen.Dump();
+  auto [column, row] = *screen.Find(marker);
+  EXPECT_EQ(screen.At(column, row).fg, kDefaultColour) << "colours not reset";
+  EXPECT_EQ(screen.At(column, row).bg, kDefaultColour) << "colours not reset";
+  EXPECT_TRUE(screen.cursorVisible);
+  // The screen stays as drawn: the start screen, or the sign-off.
+  EXPECT_TRUE(screen.Find(kProgramTitle)) << screen.Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, LeavingTheProgram,
+    ::testing::Values(WayOut{"Sigterm", SIGTERM, "", 128 + SIGTERM},
+                      WayOut{"Sigint", SIGINT, "", 128 + SIGINT},
+                      WayOut{"Sighup", SIGHUP, "", 128 + SIGHUP},
+                      WayOut{"Sigquit", SIGQUIT, "", 128 + SIGQUIT},
+                      WayOut{"CtrlC", 0, "\x03", 128 + SIGINT},
+                      WayOut{"CtrlBackslash", 0, "\x1c", 128 + SIGQUIT},
+                      WayOut{"QuitKey", 0, "49\rxq", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
