@@ -1,0 +1,232 @@
+// Runs the whole dialogue over the in-memory grid with a key stream made from
+// the fuzzer's bytes, and checks the screen at every key read:
+//   - the cursor stands on the grid and every cell is white on blue;
+//   - once the picks window shows, its title, its blank rows, the prompt or
+//     the full-screen message are exact, the drawn rows come first, and each
+//     holds six distinct ascending numbers in 1..|enteredUpper|;
+//   - the quit leaves the sign-off on a black screen with exit code 0;
+//   - nothing was written outside the 80 x 25 grid.
+// The run ends when the stream runs out or Q is taken.
+//
+// Key stream: each byte is a key with that character code, except
+//   0x00 s, 0xE0 s   an extended key with that prefix and scan code s,
+//   0xFF 0xFF        the key 255,
+//   0xFF             (followed by anything else) a failed keyboard read.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/console.h"
+#include "console/device.h"
+#include "dialogue/pick.h"
+#include "random/random.h"
+
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+constexpr uint8_t kDialogueAttribute = 0x1F;  // white on blue
+constexpr uint8_t kQuitAttribute = 0x0F;      // white on black
+constexpr uint8_t kFailMarker = 0xFF;
+constexpr int kFirstPickRow = 2;  // 0-based screen rows of the twenty picks
+constexpr int kLastPickRow = 21;
+constexpr int kPromptRow = 24;
+constexpr int kRowWidth = 61;  // 14 spaces, six numbers, five separators
+
+const char kPrompt[] = "Keep this pick? Press N = Reject, Q = Quit, any other to continue.. ";
+const char kFullScreen[] = "         All Picks Made for This Screen.. Press any key....           ";
+const char kSignOff[] = "Pick 6 TAVEK Random Number Generator";
+
+// Thrown by the key source when the stream ends and by pickExit, to bring
+// the never-returning dialogue back to the harness.
+struct RunEnded {};
+
+struct Stream {
+  const uint8_t* data;
+  size_t size;
+  size_t position;
+  long keysRead;
+};
+Stream stream;
+
+[[noreturn]] void Fail(const char* what, int row = -1) {
+  std::fprintf(stderr, "dialogue check failed: %s (row %d)\n", what, row);
+  for (int r = 0; r < kRows; ++r) {
+    char text[kColumns + 1] = {};
+    for (int c = 0; c < kColumns; ++c) text[c] = static_cast<char>(deviceScreen.cells[r][c].character);
+    std::fprintf(stderr, "%2d|%s|\n", r, text);
+  }
+  std::abort();
+}
+
+// Whether the row shows text from column on. Plain loops rather than
+// strings: these checks run at every key and dominate the run time.
+bool Shows(int row, int column, const char* text) {
+  for (; *text; ++text, ++column)
+    if (column >= kColumns || deviceScreen.cells[row][column].character != static_cast<uint8_t>(*text)) return false;
+  return true;
+}
+
+bool Blank(int row, int column, int count) {
+  for (int c = column; c < column + count && c < kColumns; ++c)
+    if (deviceScreen.cells[row][c].character != ' ') return false;
+  return true;
+}
+
+bool RowBlank(int row) { return Blank(row, 0, kColumns); }
+
+// The two-column number that ends at column end, or 0 if it isn't one:
+// a space and a digit 1-9, or two digits without a leading zero.
+int NumberAt(int row, int end) {
+  char tens = static_cast<char>(deviceScreen.cells[row][end - 1].character);
+  char ones = static_cast<char>(deviceScreen.cells[row][end].character);
+  if (ones < '0' || ones > '9') return 0;
+  if (tens == ' ') return ones - '0';
+  if (tens < '1' || tens > '9') return 0;
+  return (tens - '0') * 10 + (ones - '0');
+}
+
+void CheckPickRow(int row) {
+  if (!Blank(row, 0, 14) || !Blank(row, kRowWidth, kColumns - kRowWidth)) Fail("pick row margins", row);
+  int limit = enteredUpper < 0 ? -enteredUpper : enteredUpper;
+  int previous = 0;
+  for (int k = 0; k < 6; ++k) {
+    int end = 15 + 9 * k;  // the numbers end at columns 16, 25, ... 61 (1-based)
+    int number = NumberAt(row, end);
+    if (number < 1 || number > limit) Fail("pick number out of range", row);
+    if (number <= previous) Fail("pick numbers not distinct and ascending", row);
+    previous = number;
+    if (k < 5 && !Shows(row, end + 1, "   -   ")) Fail("pick separator", row);
+  }
+}
+
+// The picks window at a key read: the prompt (or, with all twenty rows
+// drawn, the full-screen message) with the cursor behind it, and the drawn
+// rows first, without gaps.
+void CheckPicksWindow() {
+  if (!RowBlank(1) || !RowBlank(22) || !RowBlank(23)) Fail("rows 2, 23, 24 not blank");
+  int drawn = 0;
+  for (int row = kFirstPickRow; row <= kLastPickRow; ++row) {
+    if (RowBlank(row)) continue;
+    if (row != kFirstPickRow + drawn) Fail("gap before a drawn row", row);
+    CheckPickRow(row);
+    ++drawn;
+  }
+  if (drawn == 0) Fail("no pick row at a prompt");
+  bool prompt = Shows(kPromptRow, 6, kPrompt);
+  bool full = Shows(kPromptRow, 6, kFullScreen);
+  if (!prompt && !full) Fail("neither prompt nor full-screen message", kPromptRow);
+  if (!Blank(kPromptRow, 0, 6)) Fail("prompt row margin", kPromptRow);
+  if (full && drawn != 20) Fail("full-screen message before twenty rows");
+  int promptEnd = 6 + static_cast<int>(full ? sizeof kFullScreen - 1 : sizeof kPrompt - 1);
+  if (!Blank(kPromptRow, promptEnd, kColumns - promptEnd)) Fail("prompt row tail", kPromptRow);
+  if (deviceScreen.cursorColumn != promptEnd || deviceScreen.cursorRow != kPromptRow)
+    Fail("cursor not behind the prompt", kPromptRow);
+}
+
+// The picks window shows its title on the first row; nothing else the
+// dialogue writes there can spell it.
+bool PicksWindowShows() {
+  if (!Shows(0, 23, "Pick 6 1-")) return false;
+  char title[kColumns];
+  int end = 23 + std::snprintf(title, sizeof title, "Pick 6 1-%d Tavek Picks Window", rangeLimit);
+  if (!Shows(0, 23, title) || !Blank(0, 0, 23) || !Blank(0, end, kColumns - end)) Fail("picks window title", 0);
+  return true;
+}
+
+void CheckAttributes(uint8_t attribute) {
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < kColumns; ++column)
+      if (deviceScreen.cells[row][column].attribute != attribute) Fail("cell attribute", row);
+}
+
+// Before every read: from the start screen on, the dialogue draws only in
+// white on blue, and the cursor stays on the screen.
+void CheckScreen() {
+  if (deviceScreen.cursorColumn < 0 || deviceScreen.cursorColumn >= kColumns || deviceScreen.cursorRow < 0 ||
+      deviceScreen.cursorRow >= kRows)
+    Fail("cursor off the grid");
+  CheckAttributes(kDialogueAttribute);
+  if (PicksWindowShows()) CheckPicksWindow();
+}
+
+// The grid's storage beyond 80 x 25 must still hold DevReset's blanks.
+void CheckNothingOffGrid() {
+  for (int row = 0; row < kDeviceMaxRows; ++row)
+    for (int column = row < kRows ? kColumns : 0; column < kDeviceMaxColumns; ++column) {
+      DeviceCell cell = deviceScreen.cells[row][column];
+      if (cell.character != ' ' || cell.attribute != 0x07) Fail("cell written outside the grid", row);
+    }
+}
+
+int FuzzKeySource(DeviceKey* key) {
+  CheckScreen();
+  Stream& s = stream;
+  if (s.position >= s.size) throw RunEnded{};
+  ++s.keysRead;
+  uint8_t byte = s.data[s.position++];
+  bool hasNext = s.position < s.size;
+  if (byte == 0x00 || byte == 0xE0) {
+    *key = DeviceKey{byte, hasNext ? s.data[s.position++] : uint8_t{0}};
+    return 0;
+  }
+  if (byte == kFailMarker) {
+    if (hasNext && s.data[s.position] == kFailMarker) {
+      ++s.position;
+      *key = DeviceKey{kFailMarker, 0};
+      return 0;
+    }
+    return 1;
+  }
+  *key = DeviceKey{byte, 0};
+  return 0;
+}
+
+void FuzzExit(int code) {
+  if (code != 0) Fail("quit with a non-zero code");
+  CheckAttributes(kQuitAttribute);
+  if (!Shows(1, 5, kSignOff)) Fail("sign-off line", 1);
+  throw RunEnded{};
+}
+
+// A clock that moves one second per key read, so that each new screen gets
+// a new seed while the run stays a function of the input alone.
+int FuzzClock(RndDateTime* now) {
+  long seconds = stream.keysRead % 86400;
+  *now = RndDateTime{1993, 12, 5, static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+                     static_cast<int>(seconds % 60)};
+  return 0;
+}
+
+// Everything back to its start-up values, as a fresh process would have it.
+void ResetAll(const uint8_t* data, size_t size) {
+  stream = Stream{data, size, 0, 0};
+  DevReset(kColumns, kRows);
+  deviceKeyboardMode = kDeviceEchoOff | kDeviceRawInput;
+  deviceKeyboardStatusFails = false;
+  consoleState = ConsoleState{};
+  keyboardState = KeyboardState{0, 0, 0xFF, 0};
+  deviceKeySource = FuzzKeySource;
+  ConInit();
+  enteredUpper = 0;
+  rangeLimit = 0;
+  rndState.word = 1;
+  RndZoneSetupFrom(nullptr);
+  rndReadClock = FuzzClock;
+  pickExit = FuzzExit;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ResetAll(data, size);
+  try {
+    PickMain();
+    Fail("PickMain returned");
+  } catch (const RunEnded&) {
+  }
+  CheckNothingOffGrid();
+  return 0;
+}

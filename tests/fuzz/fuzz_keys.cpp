@@ -1,0 +1,118 @@
+// Feeds the key decoder any bytes with synthetic arrival times and checks
+// what comes out:
+//   - every key is a character (scan code 0) or {0x00, a scan code of a key
+//     the decoder knows};
+//   - no call yields more keys than it has room for, nor the whole run more
+//     keys than bytes went in;
+//   - from the ground state, an ASCII byte other than ESC is one key at once;
+//   - whenever something is pending, the timeout the decoder asks for is
+//     honoured: expiring then settles it, expiring earlier does nothing, so
+//     nothing stays pending for ever.
+//
+// Input: a flags byte (bit 0: UTF-8 input), then pairs of a gap byte and an
+// input byte. The gap's low 7 bits are the milliseconds since the previous
+// byte, so quiet spells fall either side of the ESC timeout; its high bit
+// makes the caller check for expiry halfway through the gap, as the
+// terminal's read loop does when its wait times out.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/device.h"
+#include "console/terminal/keys.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, int64_t nowMs) {
+  std::fprintf(stderr, "key decoder check failed: %s (at %lld ms)\n", what, static_cast<long long>(nowMs));
+  std::abort();
+}
+
+bool KnownScan(uint8_t scan) {
+  if (scan >= kScanF1 && scan < kScanF1 + 10) return true;
+  switch (scan) {
+    case kScanHome: case kScanUp: case kScanPageUp: case kScanLeft: case kScanRight: case kScanEnd:
+    case kScanDown: case kScanPageDown: case kScanInsert: case kScanDelete: case kScanF11: case kScanF12:
+      return true;
+    default:
+      return false;
+  }
+}
+
+struct Run {
+  KeyDecoder decoder;
+  long bytesIn;
+  long keysOut;
+};
+
+void CheckKeys(Run* run, const DeviceKey* keys, int count, int64_t nowMs) {
+  if (count < 0 || count > kKeyMaxOut) Fail("key count out of range", nowMs);
+  run->keysOut += count;
+  if (run->keysOut > run->bytesIn) Fail("more keys than bytes", nowMs);
+  for (int i = 0; i < count; ++i) {
+    // A NUL byte is charCode 0 with scan 0, as a PC keyboard's Ctrl-@ reads.
+    if (keys[i].scanCode == 0) continue;
+    if (keys[i].charCode != 0x00 || !KnownScan(keys[i].scanCode)) Fail("unknown extended key", nowMs);
+  }
+}
+
+bool Idle(const KeyDecoder& decoder) { return decoder.state == kKeyGround && decoder.length == 0; }
+
+// Works on a copy, so the run itself goes on undisturbed.
+void CheckTimeout(const KeyDecoder& decoder, int64_t nowMs) {
+  int wait = KeyTimeoutMs(decoder, nowMs);
+  if (Idle(decoder)) {
+    if (wait != -1) Fail("a timeout asked for with nothing pending", nowMs);
+    return;
+  }
+  if (wait < 0 || wait > kKeyEscapeTimeoutMs) Fail("pending without a sane timeout", nowMs);
+  DeviceKey keys[kKeyMaxOut];
+  if (wait > 0) {
+    KeyDecoder early = decoder;
+    if (KeyExpire(&early, nowMs + wait - 1, keys) != 0 || early.state != decoder.state)
+      Fail("expired before its timeout", nowMs);
+  }
+  KeyDecoder due = decoder;
+  int count = KeyExpire(&due, nowMs + wait, keys);
+  if (count < 0 || count > kKeyMaxOut) Fail("key count out of range at expiry", nowMs);
+  if (!Idle(due)) Fail("still pending after the timeout", nowMs);
+}
+
+void Feed(Run* run, uint8_t byte, int64_t nowMs) {
+  bool wasIdle = Idle(run->decoder);
+  DeviceKey keys[kKeyMaxOut];
+  ++run->bytesIn;
+  int count = KeyFeed(&run->decoder, byte, nowMs, keys);
+  CheckKeys(run, keys, count, nowMs);
+  if (wasIdle && byte < 0x80 && byte != 0x1B) {
+    uint8_t expected = byte == 127 ? 8 : byte;
+    if (count != 1 || keys[0].charCode != expected || keys[0].scanCode != 0) Fail("ASCII byte not one key", nowMs);
+  }
+  CheckTimeout(run->decoder, nowMs);
+}
+
+void Expire(Run* run, int64_t nowMs) {
+  DeviceKey keys[kKeyMaxOut];
+  CheckKeys(run, keys, KeyExpire(&run->decoder, nowMs, keys), nowMs);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  Run run{};
+  KeyInit(&run.decoder, (data[0] & 1) != 0);
+  if (!Idle(run.decoder)) Fail("pending after KeyInit", 0);
+  int64_t nowMs = 1000;  // any monotonic start
+  for (size_t i = 1; i + 1 < size; i += 2) {
+    int gap = data[i] & 0x7F;
+    if (data[i] & 0x80) Expire(&run, nowMs + gap / 2);
+    nowMs += gap;
+    Feed(&run, data[i + 1], nowMs);
+  }
+  // After a quiet spell nothing may be left.
+  Expire(&run, nowMs + kKeyEscapeTimeoutMs);
+  if (!Idle(run.decoder)) Fail("pending after the final timeout", nowMs);
+  return 0;
+}
