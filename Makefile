@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 45
 FUZZ_TARGETS := keys dialogue
 
-.PHONY: run test build build-asan bench clean
+.PHONY: run test build build-asan fuzz bench clean
 
 run: build
 	./$(BUILD)/pick6
