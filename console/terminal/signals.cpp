@@ -38,12 +38,25 @@ int Install(int number, void (*handler)(int), int flags) {
   return sigaction(number, &action, nullptr);
 }
 
+// Moves fd above the standard descriptors: with standard input closed, the
+// pipe would otherwise take its place and be read as keys.
+int AboveStandard(int fd) {
+  if (fd > STDERR_FILENO) return fd;
+  int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  close(fd);
+  return moved;
+}
+
 int MakeSelfPipe() {
-  if (pipe(selfPipe) != 0) return -1;
-  for (int fd : selfPipe) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  for (int i = 0; i < 2; ++i) {
+    int fd = AboveStandard(fds[i]);
+    if (fd < 0) return -1;
     int flags = fcntl(fd, F_GETFL);
     if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return -1;
     if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) return -1;
+    selfPipe[i] = fd;
   }
   return 0;
 }

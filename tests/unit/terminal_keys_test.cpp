@@ -1,6 +1,8 @@
 // The key decoder: bytes in, keys out, with time passed in by the test.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,42 @@ TEST(TerminalKeys, EndlessParametersNeverGrowPending) {
   Expire(&decoder, kKeyEscapeTimeoutMs, &keys);
   Feed(&decoder, "a", kKeyEscapeTimeoutMs, &keys);
   EXPECT_EQ(keys, std::vector<Key>{Ch('a')});
+}
+
+// Any byte stream: few keys per byte, extended keys only with a known scan
+// code, the pending part bounded, and nothing pending once input is quiet.
+TEST(TerminalKeys, RandomInputStaysBoundedAndSettles) {
+  const std::set<int> kScans = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x47, 0x48,
+                                0x49, 0x4B, 0x4D, 0x4F, 0x50, 0x51, 0x52, 0x53, 0x85, 0x86};
+  const std::string kAlphabet = "\x1b[O;0123456789~^$@ABCDHFPQRSaz\r\x7f\xc3\xa9\xe2\x95\x94\xff";
+  std::mt19937 random(437);
+  for (bool utf8 : {true, false}) {
+    KeyDecoder decoder;
+    KeyInit(&decoder, utf8);
+    int64_t now = 0;
+    for (int i = 0; i < 200000; ++i) {
+      uint8_t byte = random() % 3 ? static_cast<uint8_t>(kAlphabet[random() % kAlphabet.size()])
+                                  : static_cast<uint8_t>(random());
+      now += random() % 8 == 0 ? static_cast<int64_t>(random() % 60) : 0;
+      DeviceKey keys[kKeyMaxOut];
+      int count = KeyFeed(&decoder, byte, now, keys);
+      ASSERT_GE(count, 0);
+      ASSERT_LE(count, kKeyMaxOut);
+      for (int k = 0; k < count; ++k) {
+        if (keys[k].charCode == 0 && keys[k].scanCode != 0) {
+          ASSERT_TRUE(kScans.count(keys[k].scanCode)) << int(keys[k].scanCode);
+        }
+      }
+      ASSERT_LE(decoder.length, kKeyMaxSequence);
+      int wait = KeyTimeoutMs(decoder, now);
+      ASSERT_LE(wait, kKeyEscapeTimeoutMs);
+      if (random() % 50 == 0) {
+        KeyExpire(&decoder, now + kKeyEscapeTimeoutMs, keys);
+        ASSERT_EQ(decoder.state, kKeyGround);
+        ASSERT_EQ(KeyTimeoutMs(decoder, now), -1);
+      }
+    }
+  }
 }
 
 }  // namespace
