@@ -26,10 +26,6 @@ namespace {
 
 constexpr int kNeededColumns = 80;
 constexpr int kNeededRows = 25;
-// Consecutive failed reads after which input counts as gone: a persistent
-// error (stdin closed, a directory) would otherwise fail every read for
-// ever and the dialogue would never stop.
-constexpr int kMaxFailedReads = 8;
 constexpr char kResetSequence[] = "\x1b[0m\x1b[?25h\x1b[?7h";  // colours, cursor, autowrap
 
 struct TerminalState {
@@ -50,6 +46,8 @@ struct TerminalState {
 };
 
 TerminalState term;
+// Read by the crash handler, so a type it may safely read.
+volatile sig_atomic_t crashRestoreArmed = 0;
 RenderFront front;
 RenderOutput output;
 
@@ -85,7 +83,7 @@ void LeaveRawMode() {
 
 // Runs inside a crash handler: async-signal-safe calls only.
 void CrashRestore() {
-  if (!term.active) return;
+  if (!crashRestoreArmed) return;
   ssize_t ignored = write(STDOUT_FILENO, kResetSequence, sizeof kResetSequence - 1);
   (void)ignored;
   tcsetattr(STDOUT_FILENO, TCSAFLUSH, &term.saved);
@@ -154,6 +152,12 @@ int WaitForInput(pollfd* fds) {
   return ready;
 }
 
+// Counts a failed read; a run of them means input is gone for good.
+int FailedRead() {
+  if (++term.failedReads >= kTermMaxFailedReads) std::exit(1);
+  return 1;
+}
+
 // Reads what standard input has. Returns 0 when bytes came or the read
 // should simply be retried, non-zero for a failed read; ends the program
 // when input is over.
@@ -168,8 +172,7 @@ int ReadInput() {
   // End of input, or a terminal that hung up: no key can ever come again.
   if (got == 0 || errno == EIO) std::exit(1);
   if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-  if (++term.failedReads >= kMaxFailedReads) std::exit(1);
-  return 1;
+  return FailedRead();
 }
 
 // The device's key source: flushes the screen before blocking, then waits
@@ -184,7 +187,7 @@ int TermReadKey(DeviceKey* key) {
     int ready = WaitForInput(fds);
     if (ready < 0) {
       if (errno == EINTR) continue;
-      return 1;
+      return FailedRead();
     }
     if (fds[1].revents & POLLIN) {
       HandleSignals();
@@ -230,6 +233,7 @@ int TermStart() {
   RenderInvalidate(&front);
   EnterRawMode();
   term.active = true;
+  crashRestoreArmed = 1;
   DevReset(std::min(columns, kDeviceMaxColumns), std::min(rows, kDeviceMaxRows));
   deviceScreen.cellsReadable = false;  // a terminal can't be asked for a cell
   deviceKeySource = TermReadKey;
@@ -249,5 +253,6 @@ void TermRestore() {
   if (!term.active) return;
   TermFlush();
   term.active = false;
+  crashRestoreArmed = 0;
   LeaveRawMode();
 }

@@ -1,0 +1,256 @@
+// The terminal layer on a real pseudo-terminal, each case in a child
+// process: start-up checks, raw mode, keys from standard input, the ways
+// out and what they leave behind.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "console/device.h"
+#include "console/terminal/syscalls.h"
+#include "console/terminal/terminal.h"
+
+namespace {
+
+using ::testing::ExitedWithCode;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using ::testing::EndsWith;
+
+constexpr char kRestore[] = "\x1b[0m\x1b[?25h\x1b[?7h";
+
+struct Pty {
+  int master;
+  int slave;
+};
+
+Pty OpenPty(int columns, int rows) {
+  Pty pty{-1, -1};
+  winsize size = {static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+  EXPECT_EQ(openpty(&pty.master, &pty.slave, nullptr, nullptr, &size), 0);
+  fcntl(pty.master, F_SETFL, fcntl(pty.master, F_GETFL) | O_NONBLOCK);
+  return pty;
+}
+
+// What the program wrote to the terminal.
+std::string Drain(int master) {
+  std::string shown;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(master, buffer, sizeof buffer)) > 0) shown.append(buffer, static_cast<size_t>(got));
+  return shown;
+}
+
+// A pipe that holds bytes; its write end stays open only when asked, so
+// that otherwise the reader meets the end of input after them.
+int InputPipe(const std::string& bytes, bool keepOpen = false) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  if (!keepOpen) close(fds[1]);
+  return fds[0];
+}
+
+// In the child: the terminal on standard output, keys from input.
+void Attach(int terminal, int input) {
+  setenv("LC_ALL", "C.UTF-8", 1);
+  dup2(terminal, STDOUT_FILENO);
+  dup2(input, STDIN_FILENO);
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+bool ReadsKey(int charCode, int scanCode) {
+  DeviceKey key{};
+  return deviceKeySource(&key) == 0 && key.charCode == charCode && key.scanCode == scanCode;
+}
+
+// Every other read is interrupted first.
+ssize_t InterruptedRead(int fd, void* buffer, size_t size) {
+  static bool interrupt = false;
+  interrupt = !interrupt;
+  if (interrupt) {
+    errno = EINTR;
+    return -1;
+  }
+  return ::read(fd, buffer, size);
+}
+
+ssize_t BrokenRead(int, void*, size_t) {
+  errno = EBADF;
+  return -1;
+}
+
+class TerminalSession : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
+};
+
+TEST_F(TerminalSession, KeysArriveDecodedAndEndOfInputEndsWithTheTerminalRestored) {
+  Pty pty = OpenPty(80, 25);
+  termios before;
+  tcgetattr(pty.slave, &before);
+  int input = InputPipe("a\r\x7f\x1b[A\x1b[1;5D\x1bOP\xc3\xa9");
+  EXPECT_EXIT(
+      {
+        Attach(pty.slave, input);
+        sysCalls.read = InterruptedRead;
+        if (TermStart() != 0) std::_Exit(10);
+        termios raw;
+        tcgetattr(STDOUT_FILENO, &raw);
+        if (raw.c_lflag & (ECHO | ICANON) || !(raw.c_lflag & ISIG) || raw.c_iflag & (ICRNL | IXON)) std::_Exit(11);
+        if (deviceScreen.columns != 80 || deviceScreen.rows != 25 || deviceScreen.cellsReadable) std::_Exit(12);
+        if (!ReadsKey('a', 0) || !ReadsKey(13, 0) || !ReadsKey(8, 0) || !ReadsKey(0, 0x48) || !ReadsKey(0, 0x4B) ||
+            !ReadsKey(0, 0x3B) || !ReadsKey(0x82, 0))
+          std::_Exit(13);
+        DeviceKey key;
+        deviceKeySource(&key);  // end of input: the program ends here
+        std::_Exit(14);
+      },
+      ExitedWithCode(1), "");
+  termios after;
+  tcgetattr(pty.slave, &after);
+  EXPECT_TRUE(SameSettings(before, after));
+  std::string shown = Drain(pty.master);
+  EXPECT_THAT(shown, StartsWith("\x1b[?7l\x1b[H\x1b[0;37;40m  "));
+  EXPECT_THAT(shown, EndsWith(kRestore));
+  EXPECT_EQ(shown.find("\x1b[2J"), std::string::npos);
+}
+
+TEST_F(TerminalSession, SignalsEndWithTheirStatusAndTheTerminalRestored) {
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    Pty pty = OpenPty(80, 25);
+    termios before;
+    tcgetattr(pty.slave, &before);
+    int input = InputPipe("", true);
+    EXPECT_EXIT(
+        {
+          Attach(pty.slave, input);
+          if (TermStart() != 0) std::_Exit(10);
+          raise(number);  // only recorded: acted on in the key read
+          DeviceKey key;
+          deviceKeySource(&key);
+          std::_Exit(11);
+        },
+        ExitedWithCode(128 + number), "")
+        << "signal " << number;
+    termios after;
+    tcgetattr(pty.slave, &after);
+    EXPECT_TRUE(SameSettings(before, after)) << "signal " << number;
+    EXPECT_THAT(Drain(pty.master), EndsWith(kRestore)) << "signal " << number;
+    close(pty.master);
+    close(pty.slave);
+    close(input);
+  }
+}
+
+TEST_F(TerminalSession, CrashRestoresTheTerminalThenTakesItsCourse) {
+  Pty pty = OpenPty(80, 25);
+  termios before;
+  tcgetattr(pty.slave, &before);
+  int input = InputPipe("", true);
+  EXPECT_EXIT(
+      {
+        Attach(pty.slave, input);
+        if (TermStart() != 0) std::_Exit(10);
+        raise(SIGSEGV);
+        std::_Exit(11);
+      },
+      ::testing::KilledBySignal(SIGSEGV), "");
+  termios after;
+  tcgetattr(pty.slave, &after);
+  EXPECT_TRUE(SameSettings(before, after));
+  EXPECT_THAT(Drain(pty.master), EndsWith(kRestore));
+}
+
+TEST_F(TerminalSession, ResizeRepaintsClippedToTheNewSize) {
+  Pty pty = OpenPty(80, 25);
+  int input = InputPipe("x", true);
+  EXPECT_EXIT(
+      {
+        Attach(pty.slave, input);
+        if (TermStart() != 0) std::_Exit(10);
+        if (!ReadsKey('x', 0)) std::_Exit(11);  // first frame painted
+        winsize smaller{};
+        smaller.ws_row = 20;
+        smaller.ws_col = 60;
+        ioctl(STDOUT_FILENO, TIOCSWINSZ, &smaller);
+        raise(SIGWINCH);
+        raise(SIGTERM);
+        DeviceKey key;
+        deviceKeySource(&key);
+        std::_Exit(12);
+      },
+      ExitedWithCode(128 + SIGTERM), "");
+  std::string shown = Drain(pty.master);
+  size_t repaint = shown.find("\x1b[?7l", 1);
+  ASSERT_NE(repaint, std::string::npos) << "a full repaint after the resize";
+  std::string second = shown.substr(repaint);
+  EXPECT_EQ(second.find("\x1b[21H"), std::string::npos) << "nothing below the terminal's 20 rows";
+  EXPECT_THAT(second, HasSubstr(std::string(60, ' ') + "\n\r"));
+  EXPECT_EQ(second.find(std::string(61, ' ')), std::string::npos) << "nothing past its 60 columns";
+}
+
+TEST_F(TerminalSession, PersistentReadErrorsFailReadsThenEndTheProgram) {
+  Pty pty = OpenPty(80, 25);
+  int input = InputPipe("x", true);
+  EXPECT_EXIT(
+      {
+        Attach(pty.slave, input);
+        if (TermStart() != 0) std::_Exit(10);
+        sysCalls.read = BrokenRead;
+        DeviceKey key;
+        for (int i = 1; i < kTermMaxFailedReads; ++i)
+          if (deviceKeySource(&key) == 0) std::_Exit(11);
+        deviceKeySource(&key);
+        std::_Exit(12);
+      },
+      ExitedWithCode(1), "");
+}
+
+TEST_F(TerminalSession, RefusesWhatIsNoUsableTerminal) {
+  struct Case {
+    const char* name;
+    int columns, rows;  // 0: standard output is a pipe
+    const char* message;
+  } cases[] = {
+      {"not a terminal", 0, 0, "pick6: standard output is not a terminal\n"},
+      {"too narrow", 79, 25, "pick6: needs a terminal of at least 80 x 25, this one is 79 x 25\n"},
+      {"too short", 80, 24, "pick6: needs a terminal of at least 80 x 25, this one is 80 x 24\n"},
+  };
+  for (const Case& c : cases) {
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    Pty pty = c.columns ? OpenPty(c.columns, c.rows) : Pty{output[0], output[1]};
+    termios before{};
+    if (c.columns) tcgetattr(pty.slave, &before);
+    int input = InputPipe("", true);
+    EXPECT_EXIT(
+        {
+          Attach(pty.slave, input);
+          std::_Exit(TermStart());
+        },
+        ExitedWithCode(2), std::string("^") + c.message + "$")
+        << c.name;
+    fcntl(pty.master, F_SETFL, O_NONBLOCK);
+    EXPECT_EQ(Drain(pty.master), "") << c.name << ": nothing written to the screen";
+    if (c.columns) {
+      termios after;
+      tcgetattr(pty.slave, &after);
+      EXPECT_TRUE(SameSettings(before, after)) << c.name;
+    }
+  }
+}
+
+}  // namespace
