@@ -133,9 +133,9 @@ inline int PickRowsShown(const Screen& screen) {
 
 // A picks window in white on blue: the title, `rows` valid picks from row 3
 // and blank rows after them, and on row 25 the prompt with the cursor
-// behind it or, on a full screen, the full-screen message.
+// behind it or, once twenty rows are kept, the full-screen message.
 inline std::string CheckPicksWindow(const Screen& screen, int rangeLimit, int upper,
-                                    int rows) {
+                                    int rows, bool full = false) {
   if (screen.Text(1) != Padded(PicksTitle(rangeLimit), 24))
     return "title row is \"" + screen.Text(1) + "\"";
   for (int row = 3; row < 3 + rows; ++row)
@@ -145,7 +145,7 @@ inline std::string CheckPicksWindow(const Screen& screen, int rangeLimit, int up
     if (!screen.RowIsBlank(row)) return "row " + std::to_string(row) + " not blank";
   for (int row = 3 + rows; row <= 22; ++row)
     if (!screen.RowIsBlank(row)) return "row " + std::to_string(row) + " not blank";
-  if (rows == 20) {
+  if (full) {
     if (screen.Text(25) != Padded(kFullScreenMessage, 7))
       return "row 25 is \"" + screen.Text(25) + "\"";
   } else if (screen.Text(25) != Padded(kPickPrompt, 7)) {

@@ -399,7 +399,7 @@ std::string TmuxSession::Pick6CommandLine(const std::string& arguments) const {
 }
 
 void TmuxSession::Type(const std::string& text) {
-  Tmux({"send-keys", "-t", "pick6", "-l", text});
+  Tmux({"send-keys", "-t", "pick6", "-l", "--", text});  // text may start with '-'
 }
 
 void TmuxSession::SendKey(const std::string& keyName) {

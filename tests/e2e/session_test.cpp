@@ -1,0 +1,237 @@
+// Whole sessions as a person plays them: the range entry, screens of picks
+// kept and rejected, the full screen and the next one, and the quit.
+#include <ctime>
+
+#include <gtest/gtest.h>
+
+#include "e2e/pick6_screens.h"
+#include "e2e/tmux_session.h"
+
+namespace e2e {
+namespace {
+
+std::string Repeat(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+// Drives one session; each step types and then waits for the screen that
+// must follow, failing with the screen if it never comes.
+class Player {
+ public:
+  Player(TmuxSession& tmux, int rangeLimit, int upper)
+      : tmux_(tmux), rangeLimit_(rangeLimit), upper_(upper) {}
+
+  Screen Until(const std::function<std::string(const Screen&)>& check) {
+    // After a first failure the later screens cannot come: don't wait for them.
+    if (::testing::Test::HasFailure()) return tmux_.Capture();
+    Screen screen = tmux_.WaitFor([&](const Screen& s) { return check(s).empty(); });
+    EXPECT_EQ(check(screen), "") << screen.Dump();
+    return screen;
+  }
+
+  // Types `keys` and waits for a picks window of `rows` rows.
+  Screen Answer(const std::string& keys, int rows, bool full = false) {
+    tmux_.Type(keys);
+    return Until([&](const Screen& s) {
+      return CheckPicksWindow(s, rangeLimit_, upper_, rows, full);
+    });
+  }
+
+ private:
+  TmuxSession& tmux_;
+  int rangeLimit_;
+  int upper_;
+};
+
+// The black screen of the quit: the sign-off from (6, 2) and nothing else
+// of the program's, every cell white on black; the shell's output (the
+// wrapper's "[exit 0]") starts the next line in its own colours.
+std::string CheckSignedOff(const Screen& screen) {
+  if (screen.Text(2, 6, kProgramTitle.size()) != kProgramTitle) return "no sign-off";
+  if (screen.Text(3, 1, 8) != "[exit 0]") return "the shell's line is not row 3";
+  if (screen.At(1, 3).bg != kDefaultColour) return "colours not reset";
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      bool shells = row == 3 && column <= 8;
+      if (!shells && !screen.At(column, row).HasAttribute(kWhiteOnBlack))
+        return "cell (" + std::to_string(column) + ", " + std::to_string(row) +
+               ") not white on black";
+      if (row != 2 && !shells && screen.At(column, row).glyph != " ")
+        return "row " + std::to_string(row) + " not blank";
+    }
+  return "";
+}
+
+TEST(Session, KeepRejectFillTwoScreensAndQuit) {
+  TmuxSession tmux;
+  tmux.StartPick6();
+  Player player(tmux, 49, 49);
+  player.Until(CheckUpperPrompt);
+
+  // The field echoes each digit; after two places it waits for one more key.
+  tmux.Type("4");
+  player.Until([](const Screen& s) {
+    return s.Text(7, 59, 2) == "4 " && s.cursorColumn == 60 ? "" : "no echo of 4";
+  });
+  tmux.Type("9");
+  player.Until([](const Screen& s) {
+    return s.Text(7, 59, 2) == "49" && s.cursorColumn == 61 ? "" : "no echo of 9";
+  });
+  Screen waiting = tmux.WaitUntilStill();
+  EXPECT_TRUE(waiting.RowIsBlank(8)) << waiting.Dump();
+  tmux.SendKey("Enter");
+  player.Until([](const Screen& s) { return CheckRangeShown(s, 49); });
+
+  player.Answer("x", 1);
+  player.Answer(" ", 2);
+  player.Answer("y", 3);
+  // A rejected row is drawn again in its place: the key after it adds one row.
+  player.Answer("nk", 4);
+  player.Answer("N\r", 5);
+  player.Answer(Repeat("k", 16), 20, true);
+
+  // The full-screen wait takes any key, N and Q included: a fresh screen.
+  player.Answer("n", 1);
+  player.Answer(Repeat("k", 19), 20);
+  // N on the twentieth row draws it again; the message comes only once it
+  // is kept.
+  player.Answer("Nk", 20, true);
+  player.Answer("Q", 1);
+  player.Answer("k", 2);
+
+  tmux.Type("q");
+  std::optional<int> status = tmux.WaitForExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(tmux.ReadFile("after"), tmux.ReadFile("before"));
+  player.Until(CheckSignedOff);
+}
+
+// Entries that leave fewer than six drawable values are shown, and after
+// the next key the upper number is asked for again.
+TEST(Session, EntriesBelowSixAskAgain) {
+  struct Entry {
+    const char* keys;
+    int rangeLimit;
+  };
+  TmuxSession tmux;
+  tmux.StartPick6();
+  Player player(tmux, 49, 49);
+  player.Until(CheckUpperPrompt);
+  for (Entry entry : {Entry{"5\r", 5}, Entry{"-5\r", 123}, Entry{"0\r", 0},
+                      Entry{"x", 0}, Entry{"-\r", 0}, Entry{"1\b", 1}}) {
+    SCOPED_TRACE(entry.keys);
+    tmux.Type(entry.keys);
+    player.Until([&](const Screen& s) { return CheckRangeShown(s, entry.rangeLimit); });
+    tmux.Type("k");
+    player.Until(CheckUpperPrompt);
+  }
+  tmux.Type("49\r");
+  player.Until([](const Screen& s) { return CheckRangeShown(s, 49); });
+  player.Answer("k", 1);
+}
+
+// Upper numbers of every kind, typed ahead of the screen: the title shows
+// the range as entered AND 0x7F, the picks lie in 1..|entry|.
+struct Bound {
+  const char* name;
+  const char* keys;
+  int upper;
+  int rangeLimit;
+  const char* echoLeftOfTheRangeLine;
+};
+
+class Bounds : public ::testing::TestWithParam<Bound> {};
+
+TEST_P(Bounds, FillAScreenWithPicksInRange) {
+  const Bound& bound = GetParam();
+  TmuxSession tmux;
+  tmux.StartPick6();
+  Player player(tmux, bound.rangeLimit, bound.upper);
+  player.Until(CheckUpperPrompt);
+  tmux.Type(bound.keys);
+  player.Until([&](const Screen& s) {
+    return CheckRangeShown(s, bound.rangeLimit, bound.echoLeftOfTheRangeLine);
+  });
+  player.Answer(Repeat("k", 21), 20, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, Bounds,
+    ::testing::Values(Bound{"MinusNine", "-9\r", -9, 119, ""},
+                      Bound{"Six", "6\r", 6, 6, ""},
+                      Bound{"NinetyNine", "99\r", 99, 99, ""},
+                      Bound{"PlusEight", "+8x", 8, 8, ""},
+                      Bound{"LeadingZero", "07\r", 7, 7, ""},
+                      Bound{"SpaceFirst", " 7\r", 7, 7, ""},
+                      // Enter before the digits sends their echo to column 1.
+                      Bound{"EnterFirst", "\r49\r", 49, 49, "49"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PickOracle, MatchesTheWorkedExamples) {
+  PickOracle oracle(1);
+  EXPECT_EQ(oracle.NextPick(49), (Pick{2, 5, 6, 15, 33, 34}));
+  EXPECT_EQ(oracle.NextPick(49), (Pick{3, 19, 20, 25, 36, 40}));
+  EXPECT_EQ(PickOracle(1).NextPick(-9), (Pick{2, 3, 4, 7, 8, 9}));
+}
+
+// The seed is the clock reading when a screen opens: with a TZ that the
+// zone setup and the C library read alike, the reading is the UTC seconds;
+// with one the zone setup does not accept, five hours west (four in
+// daylight saving) of what the C library takes for local time.
+struct Zone {
+  const char* name;
+  const char* tz;
+  std::vector<int> offsets;  // seconds added to the UTC clock
+};
+
+class Clock : public ::testing::TestWithParam<Zone> {};
+
+// Which of the seeds from `from` to `to` (plus an offset) draws `first`;
+// nullopt if none.
+std::optional<int32_t> SeedFor(const Pick& first, time_t from, time_t to,
+                               const std::vector<int>& offsets) {
+  for (time_t t = from; t <= to; ++t)
+    for (int offset : offsets) {
+      int32_t seed = static_cast<int32_t>(t + offset);
+      if (PickOracle(seed).NextPick(49) == first) return seed;
+    }
+  return std::nullopt;
+}
+
+TEST_P(Clock, SeedsEachScreenWithTheClockReading) {
+  const Zone& zone = GetParam();
+  TmuxSession tmux;
+  tmux.StartPick6("", {std::string("TZ=") + zone.tz});
+  Player player(tmux, 49, 49);
+  player.Until(CheckUpperPrompt);
+  tmux.Type("49\r");
+  player.Until([](const Screen& s) { return CheckRangeShown(s, 49); });
+
+  for (int screenNumber = 1; screenNumber <= 2; ++screenNumber) {
+    SCOPED_TRACE(screenNumber);
+    time_t before = std::time(nullptr);
+    Screen screen = player.Answer("k", 1);
+    time_t after = std::time(nullptr);
+    std::optional<int32_t> seed = SeedFor(ReadPick(screen, 3), before, after, zone.offsets);
+    ASSERT_TRUE(seed) << screen.Dump();
+    // The rows after the first continue the same sequence.
+    PickOracle oracle(*seed);
+    oracle.NextPick(49);
+    screen = player.Answer(Repeat("k", 19), 20);
+    for (int row = 4; row <= 22; ++row)
+      ASSERT_EQ(ReadPick(screen, row), oracle.NextPick(49)) << "row " << row;
+    player.Answer("k", 20, true);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, Clock,
+                         ::testing::Values(Zone{"Utc", "UTC0", {0}},
+                                           Zone{"NineHoursEast", "JST-9", {0}},
+                                           Zone{"NotAccepted", "UTC", {18000, 14400}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
