@@ -219,6 +219,23 @@ TEST_F(TerminalSession, PersistentReadErrorsFailReadsThenEndTheProgram) {
       ExitedWithCode(1), "");
 }
 
+TEST_F(TerminalSession, ClosedStandardInputEndsTheProgram) {
+  // The self-pipe must not take the free descriptor 0 and be read as keys.
+  Pty pty = OpenPty(80, 25);
+  int input = InputPipe("", true);
+  EXPECT_EXIT(
+      {
+        Attach(pty.slave, input);
+        alarm(5);  // a fault here shows as a hang: end it as a failure
+        close(STDIN_FILENO);
+        if (TermStart() != 0) std::_Exit(10);
+        DeviceKey key;
+        for (int i = 0; i < kTermMaxFailedReads; ++i) deviceKeySource(&key);
+        std::_Exit(11);
+      },
+      ExitedWithCode(1), "");
+}
+
 TEST_F(TerminalSession, RefusesWhatIsNoUsableTerminal) {
   struct Case {
     const char* name;
