@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <set>
+#include <functional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "e2e/tmux_session.h"
 
@@ -116,11 +119,20 @@ inline std::string CheckUpperPrompt(const Screen& screen) {
   return CheckStartScreen(screen);
 }
 
-// The range entry's two lines, waiting for the key that opens the picks.
+// Number of cells that UTF-8 `text` fills (one per code point).
+inline int GlyphCount(const std::string& text) {
+  return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// The range entry's two lines, waiting for the key that opens the picks;
+// `echoBeforeColumn14` is what the field's echo left in the first cells of
+// row 7, which the range entry's line does not cover.
 inline std::string CheckRangeShown(const Screen& screen, int rangeLimit,
                                    const std::string& echoBeforeColumn14 = "") {
-  std::string row7 = Padded(kRangeIntro, 14);
-  row7.replace(0, echoBeforeColumn14.size(), echoBeforeColumn14);
+  std::string row7 = echoBeforeColumn14 +
+                     Padded(kRangeIntro, 14).substr(GlyphCount(echoBeforeColumn14));
   return CheckStartScreen(screen, row7, Padded(RangeLine(rangeLimit), 8));
 }
 
@@ -155,6 +167,74 @@ inline std::string CheckPicksWindow(const Screen& screen, int rangeLimit, int up
   }
   return CheckAllCells(screen, kWhiteOnBlue);
 }
+
+// The black screen of the quit: the sign-off from (6, 2) and nothing else
+// of the program's, every cell white on black; the shell's next output
+// (`shellText`, by default the wrapper's "[exit 0]") starts row 3 in the
+// terminal's own colours.
+inline std::string CheckSignedOff(const Screen& screen,
+                                  const std::string& shellText = "[exit 0]") {
+  int shellCells = static_cast<int>(shellText.size());
+  if (screen.Text(2, 6, kProgramTitle.size()) != kProgramTitle) return "no sign-off";
+  if (screen.Text(3, 1, shellCells) != shellText) return "the shell's line is not row 3";
+  if (screen.At(1, 3).bg != kDefaultColour) return "colours not reset";
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) {
+      bool shells = row == 3 && column <= shellCells;
+      if (!shells && !screen.At(column, row).HasAttribute(kWhiteOnBlack))
+        return "cell (" + std::to_string(column) + ", " + std::to_string(row) +
+               ") not white on black";
+      if (row != 2 && !shells && screen.At(column, row).glyph != " ")
+        return "row " + std::to_string(row) + " not blank";
+    }
+  return "";
+}
+
+inline std::string Repeat(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+// Drives one session; each step types and then waits for the screen that
+// must follow, failing with the screen if it never comes.
+class Player {
+ public:
+  Player(TmuxSession& tmux, int rangeLimit, int upper)
+      : tmux_(tmux), rangeLimit_(rangeLimit), upper_(upper) {}
+
+  Screen Until(const std::function<std::string(const Screen&)>& check) {
+    // After a first failure the later screens cannot come: don't wait for them.
+    if (::testing::Test::HasFailure()) return tmux_.Capture();
+    Screen screen = tmux_.WaitFor([&](const Screen& s) { return check(s).empty(); });
+    EXPECT_EQ(check(screen), "") << screen.Dump();
+    return screen;
+  }
+
+  // Quits with `key` at a prompt: exit status 0, the terminal's settings as
+  // before the run, the signed-off screen.
+  void Quit(const std::string& key = "Q", const std::string& shellText = "[exit 0]") {
+    tmux_.Type(key);
+    std::optional<int> status = tmux_.WaitForExit();
+    ASSERT_TRUE(status) << tmux_.Capture().Dump();
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(tmux_.ReadFile("after"), tmux_.ReadFile("before"));
+    Until([&](const Screen& s) { return CheckSignedOff(s, shellText); });
+  }
+
+  // Types `keys` and waits for a picks window of `rows` rows.
+  Screen Answer(const std::string& keys, int rows, bool full = false) {
+    tmux_.Type(keys);
+    return Until([&](const Screen& s) {
+      return CheckPicksWindow(s, rangeLimit_, upper_, rows, full);
+    });
+  }
+
+ private:
+  TmuxSession& tmux_;
+  int rangeLimit_;
+  int upper_;
+};
 
 // The generator of the random source, as an independent oracle: the picks
 // that a seed gives for a bound.

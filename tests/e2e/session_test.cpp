@@ -10,60 +10,6 @@
 namespace e2e {
 namespace {
 
-std::string Repeat(const std::string& text, int times) {
-  std::string result;
-  for (int i = 0; i < times; ++i) result += text;
-  return result;
-}
-
-// Drives one session; each step types and then waits for the screen that
-// must follow, failing with the screen if it never comes.
-class Player {
- public:
-  Player(TmuxSession& tmux, int rangeLimit, int upper)
-      : tmux_(tmux), rangeLimit_(rangeLimit), upper_(upper) {}
-
-  Screen Until(const std::function<std::string(const Screen&)>& check) {
-    // After a first failure the later screens cannot come: don't wait for them.
-    if (::testing::Test::HasFailure()) return tmux_.Capture();
-    Screen screen = tmux_.WaitFor([&](const Screen& s) { return check(s).empty(); });
-    EXPECT_EQ(check(screen), "") << screen.Dump();
-    return screen;
-  }
-
-  // Types `keys` and waits for a picks window of `rows` rows.
-  Screen Answer(const std::string& keys, int rows, bool full = false) {
-    tmux_.Type(keys);
-    return Until([&](const Screen& s) {
-      return CheckPicksWindow(s, rangeLimit_, upper_, rows, full);
-    });
-  }
-
- private:
-  TmuxSession& tmux_;
-  int rangeLimit_;
-  int upper_;
-};
-
-// The black screen of the quit: the sign-off from (6, 2) and nothing else
-// of the program's, every cell white on black; the shell's output (the
-// wrapper's "[exit 0]") starts the next line in its own colours.
-std::string CheckSignedOff(const Screen& screen) {
-  if (screen.Text(2, 6, kProgramTitle.size()) != kProgramTitle) return "no sign-off";
-  if (screen.Text(3, 1, 8) != "[exit 0]") return "the shell's line is not row 3";
-  if (screen.At(1, 3).bg != kDefaultColour) return "colours not reset";
-  for (int row = 1; row <= 25; ++row)
-    for (int column = 1; column <= 80; ++column) {
-      bool shells = row == 3 && column <= 8;
-      if (!shells && !screen.At(column, row).HasAttribute(kWhiteOnBlack))
-        return "cell (" + std::to_string(column) + ", " + std::to_string(row) +
-               ") not white on black";
-      if (row != 2 && !shells && screen.At(column, row).glyph != " ")
-        return "row " + std::to_string(row) + " not blank";
-    }
-  return "";
-}
-
 TEST(Session, KeepRejectFillTwoScreensAndQuit) {
   TmuxSession tmux;
   tmux.StartPick6();
@@ -101,12 +47,7 @@ TEST(Session, KeepRejectFillTwoScreensAndQuit) {
   player.Answer("Q", 1);
   player.Answer("k", 2);
 
-  tmux.Type("q");
-  std::optional<int> status = tmux.WaitForExit();
-  ASSERT_TRUE(status);
-  EXPECT_EQ(*status, 0);
-  EXPECT_EQ(tmux.ReadFile("after"), tmux.ReadFile("before"));
-  player.Until(CheckSignedOff);
+  player.Quit("q");
 }
 
 // Entries that leave fewer than six drawable values are shown, and after

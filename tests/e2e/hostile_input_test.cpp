@@ -1,0 +1,239 @@
+// pick6 under input no person means to give: pastes of random bytes, keys
+// faster than the screen, resizes, a stop and continue. Afterwards it still
+// answers, shows what its grid holds and leaves the terminal as it was.
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "e2e/pick6_screens.h"
+#include "e2e/tmux_session.h"
+
+namespace e2e {
+namespace {
+
+// Pieces of a hostile paste besides single bytes: sequences of the common
+// terminals, malformed ones, invalid and valid UTF-8. None decodes to Q:
+// Page Down (ESC [ 6 ~ and its variants) would arrive as scan code 0x51,
+// which the prompt takes as Q.
+const std::vector<std::string> kSequences = {
+    "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[H", "\x1b[F", "\x1bOA", "\x1bOP",
+    "\x1b[2~", "\x1b[3~", "\x1b[5~", "\x1b[1;5C", "\x1b[15~", "\x1b[24~", "\x1b[[A",
+    "\x1b[7~", "\x1b[", "\x1bO", "\x1b", "\x1b\x1b", "\x1b[99999999999999999999~",
+    "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25H",
+    "\x1b]0;title\x07", "\x1bP1$r\x1b\\", "\x1b[?1049h", "\x1b[>c", "\x1b[200~",
+    "\xff", "\xfe", "\xc3\x28", "\x80", "\xe2\x82", "\xf0\x9f\x98", "\xc0\xaf",
+    "\xed\xa0\x80", "\xc3\xa9", "\xe2\x96\x91", "\xf0\x9f\x98\x80"};
+
+// Bytes a paste leaves out: Ctrl-C, Ctrl-\ and Ctrl-Z are signals (tested
+// on their own), Q would quit.
+bool Forbidden(unsigned char byte) {
+  return byte == 0x03 || byte == 0x1C || byte == 0x1A || byte == 'q' || byte == 'Q';
+}
+
+bool IsFieldByte(unsigned char byte) {
+  return (byte >= '0' && byte <= '9') || byte == '+' || byte == '-';
+}
+
+// A reproducible paste of `pieces` pieces. `withoutNumbers` leaves out all
+// digits and signs, so that at the range field no upper number is ever
+// entered and the dialogue keeps coming back to the start screen.
+std::string HostilePaste(unsigned seed, int pieces, bool withoutNumbers) {
+  std::mt19937 random(seed);
+  std::string paste;
+  while (pieces > 0) {
+    std::string piece;
+    if (random() % 3 == 0) piece = kSequences[random() % kSequences.size()];
+    else piece = std::string(1, static_cast<char>(random() % 256));
+    bool usable = true;
+    for (unsigned char byte : piece)
+      if (Forbidden(byte) || (withoutNumbers && IsFieldByte(byte))) usable = false;
+    // Two pieces must not join into a Page Down either.
+    std::string joined = paste + piece;
+    if (joined.find("\x1b[6") != std::string::npos ||
+        joined.find("\x1b[0") != std::string::npos ||
+        joined.find("\x1bOs") != std::string::npos)
+      usable = false;
+    if (!usable) continue;
+    paste = joined;
+    --pieces;
+  }
+  // A final letter ends any sequence left open.
+  return paste + "z";
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) {
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// The screens of a picks window (rows kept so far unknown): whatever the
+// paste did, the window is intact.
+std::string CheckAnyPicksWindow(const Screen& screen, int rows) {
+  bool full = screen.Text(25) == Padded(kFullScreenMessage, 7);
+  return CheckPicksWindow(screen, 49, 49, rows, full);
+}
+
+class Paste : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(Paste, AtTheRangeFieldLeavesTheStartScreenUsable) {
+  TmuxSession tmux;
+  tmux.StartPick6();
+  Player player(tmux, 49, 49);
+  player.Until(CheckUpperPrompt);
+  tmux.SendBytes(Bytes(HostilePaste(GetParam(), 150, true)));
+  Screen screen = tmux.WaitUntilStill();
+  // The field or the range line's wait: either way the start screen's own
+  // lines stand, all in white on blue.
+  EXPECT_EQ(screen.Text(2), Padded(kProgramTitle, 23)) << screen.Dump();
+  EXPECT_EQ(screen.Text(5), Padded(kVersionLine, 29)) << screen.Dump();
+  EXPECT_EQ(CheckAllCells(screen, kWhiteOnBlue), "") << screen.Dump();
+
+  // Enter ends the range line's wait, or is skipped by the field.
+  tmux.Type("\r49\r");
+  player.Until([](const Screen& s) { return CheckRangeShown(s, 49, s.Text(7, 1, 13)); });
+  player.Answer("k", 1);
+  player.Quit();
+}
+
+TEST_P(Paste, AtThePromptKeepsAndRejectsRows) {
+  TmuxSession tmux;
+  tmux.StartPick6();
+  Player player(tmux, 49, 49);
+  player.Until(CheckUpperPrompt);
+  tmux.Type("49\r");
+  player.Until([](const Screen& s) { return CheckRangeShown(s, 49); });
+  player.Answer("k", 1);
+
+  tmux.SendBytes(Bytes(HostilePaste(GetParam(), 150, false)));
+  Screen screen = tmux.WaitUntilStill();
+  int rows = PickRowsShown(screen);
+  EXPECT_EQ(CheckAnyPicksWindow(screen, rows), "") << screen.Dump();
+  if (rows == 20 && screen.Text(25) == Padded(kFullScreenMessage, 7)) player.Answer("k", 1);
+  player.Quit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Paste, ::testing::Values(1u, 2u, 3u));
+
+// A control byte that ends the field is echoed as its code page 437 glyph,
+// never sent to the terminal as a control: after Enter the echo starts at
+// column 1, where the range entry's lines leave it visible.
+struct EchoedByte {
+  const char* name;
+  uint8_t byte;
+  const char* locale;
+  const char* glyph;  // nullptr: any one printable ASCII stand-in
+};
+
+class ControlByteEcho : public ::testing::TestWithParam<EchoedByte> {};
+
+TEST_P(ControlByteEcho, IsDrawnNotObeyed) {
+  const EchoedByte& echoed = GetParam();
+  TmuxSession tmux;
+  tmux.StartPick6("", {std::string("LC_ALL=") + echoed.locale});
+  Player player(tmux, 49, 49);
+  player.Until(CheckUpperPrompt);
+  tmux.Type("\r49");
+  tmux.SendBytes({echoed.byte});
+  Screen screen = player.Until([](const Screen& s) {
+    return CheckRangeShown(s, 49, "49" + s.At(3, 7).glyph);
+  });
+  std::string glyph = screen.At(3, 7).glyph;
+  if (echoed.glyph) {
+    EXPECT_EQ(glyph, echoed.glyph);
+  } else {
+    ASSERT_EQ(glyph.size(), 1u);
+    EXPECT_TRUE(glyph[0] > ' ' && glyph[0] < 0x7F) << "byte " << int(glyph[0]);
+  }
+  player.Answer("k", 1);
+  player.Quit();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, ControlByteEcho,
+    ::testing::Values(EchoedByte{"SmileyUtf8", 0x01, "C.UTF-8", "\u263A"},
+                      EchoedByte{"ShiftOutUtf8", 0x0E, "C.UTF-8", "\u266B"},
+                      EchoedByte{"EscapeUtf8", 0x1B, "C.UTF-8", "\u2190"},
+                      EchoedByte{"UnitSeparatorUtf8", 0x1F, "C.UTF-8", "\u25BC"},
+                      EchoedByte{"EscapeAscii", 0x1B, "C", nullptr},
+                      EchoedByte{"ShiftOutAscii", 0x0E, "C", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TypeAhead, KeysFasterThanTheScreenAreAllAnswered) {
+  TmuxSession tmux;
+  tmux.StartPick6();
+  Player player(tmux, 49, 49);
+  player.Until(CheckUpperPrompt);
+  // The entry, the key that opens the window, twenty kept rows, the key
+  // after the full screen, three more kept rows: the fourth row waits.
+  player.Answer("49\rk" + Repeat("k", 20) + "k" + Repeat("k", 3), 4);
+  player.Quit();
+}
+
+// The part of `screen` that the program's 80 x 25 grid covers.
+Screen Grid(const Screen& screen) {
+  Screen grid = screen;
+  grid.width = 80;
+  grid.height = 25;
+  grid.cells.resize(25);
+  for (auto& row : grid.cells) row.resize(80);
+  return grid;
+}
+
+TEST(Resize, RepaintsTheScreenFromTheGrid) {
+  TmuxSession tmux;
+  tmux.StartPick6();
+  Player player(tmux, 49, 49);
+  player.Until(CheckUpperPrompt);
+  tmux.Type("49\r");
+  player.Until([](const Screen& s) { return CheckRangeShown(s, 49); });
+  Screen shown = player.Answer("kkk", 3);
+
+  for (auto [width, height] : {std::pair(100, 30), std::pair(60, 20), std::pair(80, 25)}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    tmux.Resize(width, height);
+    if (width >= 80 && height >= 25) {
+      Screen screen = tmux.WaitFor([&](const Screen& s) { return Grid(s) == shown; });
+      EXPECT_EQ(Grid(screen), shown) << screen.Dump();
+    } else {
+      tmux.WaitUntilStill();
+    }
+  }
+  player.Answer("k", 4);
+  player.Quit();
+}
+
+// Ctrl-Z under a shell with job control: the terminal is the shell's while
+// the program is stopped; after fg the screen comes back as it was and the
+// dialogue goes on where it stood, at the field and at the prompt.
+TEST(Suspend, CtrlZAndFgAtTheFieldAndAtThePrompt) {
+  TmuxSession tmux;
+  tmux.StartShell();
+  tmux.WaitFor([](const Screen& s) { return s.Text(1, 1, 2) == "$ "; });
+  tmux.Type(tmux.Pick6CommandLine() + "\r");
+  Player player(tmux, 49, 49);
+  player.Until(CheckUpperPrompt);
+
+  auto stopAndContinue = [&](const std::string& name) {
+    Screen shown = tmux.WaitUntilStill();
+    tmux.Type("\x1a");
+    tmux.WaitFor([](const Screen& s) { return s.Find("Stopped").has_value(); });
+    tmux.Type("stty -g > " + name + "\r");
+    tmux.WaitFor([&](const Screen&) { return !tmux.ReadFile(name).empty(); });
+    EXPECT_EQ(tmux.ReadFile(name), tmux.ReadFile("before")) << "stopped in raw mode";
+    tmux.Type("fg\r");
+    Screen screen = tmux.WaitFor([&](const Screen& s) { return s == shown; });
+    EXPECT_EQ(screen, shown) << screen.Dump() << "\nwas\n" << shown.Dump();
+  };
+
+  tmux.Type("4");
+  player.Until([](const Screen& s) { return s.Text(7, 59, 1) == "4" ? "" : "no echo"; });
+  stopAndContinue("stopped-at-field");
+  tmux.Type("9\r");
+  player.Until([](const Screen& s) { return CheckRangeShown(s, 49); });
+  player.Answer("kk", 2);
+  stopAndContinue("stopped-at-prompt");
+  player.Answer("k", 3);
+  player.Quit("q", "$ ");
+}
+
+}  // namespace
+}  // namespace e2e
