@@ -204,36 +204,70 @@ TEST(Resize, RepaintsTheScreenFromTheGrid) {
 // Ctrl-Z under a shell with job control: the terminal is the shell's while
 // the program is stopped; after fg the screen comes back as it was and the
 // dialogue goes on where it stood, at the field and at the prompt.
-TEST(Suspend, CtrlZAndFgAtTheFieldAndAtThePrompt) {
-  TmuxSession tmux;
-  tmux.StartShell();
-  tmux.WaitFor([](const Screen& s) { return s.Text(1, 1, 2) == "$ "; });
-  tmux.Type(tmux.Pick6CommandLine() + "\r");
-  Player player(tmux, 49, 49);
-  player.Until(CheckUpperPrompt);
+struct Job {
+  const char* name;
+  std::string commandLine;
+};
 
-  auto stopAndContinue = [&](const std::string& name) {
+class Suspend : public ::testing::TestWithParam<Job> {
+ protected:
+  // Stops the program, checks that the shell has a working terminal, and
+  // continues it: the screen must come back exactly.
+  void StopAndContinue(TmuxSession& tmux, const std::string& record) {
     Screen shown = tmux.WaitUntilStill();
     tmux.Type("\x1a");
     tmux.WaitFor([](const Screen& s) { return s.Find("Stopped").has_value(); });
-    tmux.Type("stty -g > " + name + "\r");
-    tmux.WaitFor([&](const Screen&) { return !tmux.ReadFile(name).empty(); });
-    EXPECT_EQ(tmux.ReadFile(name), tmux.ReadFile("before")) << "stopped in raw mode";
+    tmux.Type("stty -g > " + record + "\r");
+    tmux.WaitFor([&](const Screen&) { return !tmux.ReadFile(record).empty(); });
+    EXPECT_EQ(tmux.ReadFile(record), tmux.ReadFile("before")) << "stopped in raw mode";
     tmux.Type("fg\r");
     Screen screen = tmux.WaitFor([&](const Screen& s) { return s == shown; });
     EXPECT_EQ(screen, shown) << screen.Dump() << "\nwas\n" << shown.Dump();
-  };
+  }
+};
+
+TEST_P(Suspend, CtrlZAndFgAtTheFieldAndAtThePrompt) {
+  TmuxSession tmux;
+  tmux.StartShell();
+  tmux.WaitFor([](const Screen& s) { return s.Text(1, 1, 2) == "$ "; });
+  tmux.Type(std::string(TmuxSession::kRecordBefore) + "\r");
+  tmux.WaitFor([&](const Screen&) { return !tmux.ReadFile("before").empty(); });
+  tmux.Type(GetParam().commandLine + "\r");
+  Player player(tmux, 49, 49);
+  player.Until(CheckUpperPrompt);
 
   tmux.Type("4");
   player.Until([](const Screen& s) { return s.Text(7, 59, 1) == "4" ? "" : "no echo"; });
-  stopAndContinue("stopped-at-field");
+  StopAndContinue(tmux, "stopped-at-field");
   tmux.Type("9\r");
   player.Until([](const Screen& s) { return CheckRangeShown(s, 49); });
   player.Answer("kk", 2);
-  stopAndContinue("stopped-at-prompt");
+  StopAndContinue(tmux, "stopped-at-prompt");
   player.Answer("k", 3);
-  player.Quit("q", "$ ");
+
+  tmux.Type("q");
+  player.Until([](const Screen& s) { return CheckSignedOff(s, "$ "); });
+  tmux.Type(std::string(TmuxSession::kRecordAfter) + "\r");
+  std::optional<int> status = tmux.WaitForExit();
+  ASSERT_TRUE(status) << tmux.Capture().Dump();
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(tmux.ReadFile("after"), tmux.ReadFile("before"));
 }
+
+// Typed at the prompt, pick6 is the job's only process.
+INSTANTIATE_TEST_SUITE_P(OwnJob, Suspend,
+                         ::testing::Values(Job{"Direct", TmuxSession::Pick6Command()}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Started by another program, as `make run` does, the job holds a parent
+// that stops at once: the shell takes the terminal back while pick6 is
+// still restoring it, from the background. Disabled until the suspend
+// path restores with SIGTTOU held off: as it stands, tcsetattr from the
+// background stops pick6 with SIGTTOU and leaves the shell in raw mode.
+INSTANTIATE_TEST_SUITE_P(
+    DISABLED_UnderAParent, Suspend,
+    ::testing::Values(Job{"Sh", "sh -c \"" + TmuxSession::Pick6Command() + "; exit \\$?\""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

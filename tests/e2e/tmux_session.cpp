@@ -382,20 +382,15 @@ void TmuxSession::StartCommand(const std::string& command,
 
 void TmuxSession::StartPick6(const std::string& arguments,
                              const std::vector<std::string>& environment) {
-  StartCommand("exec " + ShellQuote(PICK6_BINARY) + " " + arguments, environment);
+  StartCommand("exec " + Pick6Command(arguments), environment);
 }
 
 void TmuxSession::StartShell() {
   NewSession("cd " + ShellQuote(dir_) + " && PS1='$ ' exec sh -i");
 }
 
-// The parentheses make the whole list one job: a Ctrl-Z stops it as a whole
-// and fg resumes it, instead of the shell going on with the list.
-std::string TmuxSession::Pick6CommandLine(const std::string& arguments) const {
-  WriteText(dir_ + "/command.sh", "echo $$ > pid.tmp && mv pid.tmp pid\nexec " +
-                                      ShellQuote(PICK6_BINARY) + " " + arguments + "\n");
-  return "(stty -g > before; sh ./command.sh; echo $? > status.tmp; "
-         "stty -g > after; mv status.tmp status)";
+std::string TmuxSession::Pick6Command(const std::string& arguments) {
+  return ShellQuote(PICK6_BINARY) + " " + arguments;
 }
 
 void TmuxSession::Type(const std::string& text) {

@@ -84,10 +84,14 @@ class TmuxSession {
   void StartCommand(const std::string& command,
                     const std::vector<std::string>& environment = {});
   // An interactive sh with job control, for Ctrl-Z and fg; type into it.
+  // There the records are typed too: kRecordBefore before pick6's command
+  // line, kRecordAfter after it has ended.
   void StartShell();
-  // The command line that runs pick6 under the same records as StartPick6,
-  // for typing into StartShell's prompt.
-  std::string Pick6CommandLine(const std::string& arguments = "") const;
+  static constexpr const char* kRecordBefore = "stty -g > before";
+  static constexpr const char* kRecordAfter =
+      "echo $? > status.tmp; stty -g > after; mv status.tmp status";
+  // pick6's command line, as shell words.
+  static std::string Pick6Command(const std::string& arguments = "");
 
   void Type(const std::string& text);                  // literal keys
   void SendKey(const std::string& keyName);            // "Enter", "C-c", ...
