@@ -3,6 +3,8 @@
 // answers, shows what its grid holds and leaves the terminal as it was.
 #include <random>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "e2e/pick6_screens.h"
@@ -121,6 +123,8 @@ struct EchoedByte {
   uint8_t byte;
   const char* locale;
   const char* glyph;  // nullptr: any one printable ASCII stand-in
+  // Test names and messages show the case by its name.
+  friend std::ostream& operator<<(std::ostream& out, const EchoedByte& c) { return out << c.name; }
 };
 
 class ControlByteEcho : public ::testing::TestWithParam<EchoedByte> {};
@@ -207,6 +211,8 @@ TEST(Resize, RepaintsTheScreenFromTheGrid) {
 struct Job {
   const char* name;
   std::string commandLine;
+  // Test names and messages show the case by its name.
+  friend std::ostream& operator<<(std::ostream& out, const Job& c) { return out << c.name; }
 };
 
 class Suspend : public ::testing::TestWithParam<Job> {

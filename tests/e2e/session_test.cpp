@@ -2,6 +2,8 @@
 // kept and rejected, the full screen and the next one, and the quit.
 #include <ctime>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "e2e/pick6_screens.h"
@@ -82,6 +84,8 @@ struct Bound {
   int upper;
   int rangeLimit;
   const char* echoLeftOfTheRangeLine;
+  // Test names and messages show the case by its name.
+  friend std::ostream& operator<<(std::ostream& out, const Bound& c) { return out << c.name; }
 };
 
 class Bounds : public ::testing::TestWithParam<Bound> {};
@@ -126,6 +130,8 @@ struct Zone {
   const char* name;
   const char* tz;
   std::vector<int> offsets;  // seconds added to the UTC clock
+  // Test names and messages show the case by its name.
+  friend std::ostream& operator<<(std::ostream& out, const Zone& c) { return out << c.name; }
 };
 
 class Clock : public ::testing::TestWithParam<Zone> {};

@@ -1,6 +1,8 @@
 // The real binary at start-up: the start screen as a person sees it, the
 // refusals and command-line answers that leave the terminal alone, and the
 // end of scripted input.
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "e2e/pick6_screens.h"
@@ -54,6 +56,8 @@ struct NoDialogueCase {
   int status;
   std::vector<std::string> stderrHolds;  // each must appear in one line
   std::vector<std::string> stdoutHolds;  // empty: nothing written
+  // Test names and messages show the case by its name.
+  friend std::ostream& operator<<(std::ostream& out, const NoDialogueCase& c) { return out << c.name; }
 };
 
 class NoDialogue : public ::testing::TestWithParam<NoDialogueCase> {};

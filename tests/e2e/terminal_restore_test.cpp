@@ -3,6 +3,8 @@
 // visible; and the exit status tells which way it was.
 #include <signal.h>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "e2e/pick6_screens.h"
@@ -16,6 +18,8 @@ struct WayOut {
   int signalNumber;   // sent with kill, or 0
   const char* keys;   // typed literally, or empty
   int status;
+  // Test names and messages show the case by its name.
+  friend std::ostream& operator<<(std::ostream& out, const WayOut& c) { return out << c.name; }
 };
 
 class LeavingTheProgram : public ::testing::TestWithParam<WayOut> {};
