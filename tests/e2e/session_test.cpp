@@ -115,6 +115,50 @@ INSTANTIATE_TEST_SUITE_P(
                       Bound{"EnterFirst", "\r49\r", 49, 49, "49"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Cursor and function keys arrive in two reads, 0 and the PC scan code;
+// each read answers whatever waits next. `rowsBefore` kept rows are shown
+// when the key is typed (0: at the range line's wait).
+struct TwoReadKey {
+  const char* name;
+  int rowsBefore;
+  const char* key;
+  int rowsAfter;  // 0: the second read was a Q and quit
+  bool fullAfter;
+  friend std::ostream& operator<<(std::ostream& out, const TwoReadKey& c) { return out << c.name; }
+};
+
+class TwoReads : public ::testing::TestWithParam<TwoReadKey> {};
+
+TEST_P(TwoReads, EachReadAnswersTheNextWait) {
+  const TwoReadKey& c = GetParam();
+  TmuxSession tmux;
+  tmux.StartPick6();
+  Player player(tmux, 49, 49);
+  player.Until(CheckUpperPrompt);
+  tmux.Type("49\r");
+  player.Until([](const Screen& s) { return CheckRangeShown(s, 49); });
+  if (c.rowsBefore > 0) player.Answer(Repeat("k", c.rowsBefore), c.rowsBefore);
+  if (c.rowsAfter == 0) {
+    player.Quit(c.key);
+    return;
+  }
+  player.Answer(c.key, c.rowsAfter, c.fullAfter);
+  player.Quit();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TwoReads,
+    ::testing::Values(
+        // 0 opens the window; the scan code 0x3B keeps its first row.
+        TwoReadKey{"F1AtTheRangeWait", 0, "\x1bOP", 2, false},
+        // 0 keeps a row, scan code 0x48 keeps the next.
+        TwoReadKey{"UpAtThePrompt", 1, "\x1b[A", 3, false},
+        // Page Down's scan code 0x51 is Q's code: one row kept, then quit.
+        TwoReadKey{"PageDownQuits", 1, "\x1b[6~", 0, false},
+        // 0 keeps the twentieth row; scan code 0x53 ends the full-screen wait.
+        TwoReadKey{"DeleteOnTheTwentiethRow", 20, "\x1b[3~", 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PickOracle, MatchesTheWorkedExamples) {
   PickOracle oracle(1);
   EXPECT_EQ(oracle.NextPick(49), (Pick{2, 5, 6, 15, 33, 34}));
