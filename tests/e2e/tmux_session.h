@@ -70,6 +70,8 @@ Screen ParseCapture(const std::string& capture, int width, int height);
 class TmuxSession {
  public:
   explicit TmuxSession(int width = 80, int height = 25);
+  // Kills the server and removes Dir(); PICK6_E2E_KEEP in the environment
+  // keeps the directory for a look after a failure.
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
