@@ -75,10 +75,18 @@ void EnterRawMode() {
 }
 
 void LeaveRawMode() {
+  // Under a parent that stopped with us at Ctrl-Z (make, sh -c), the shell
+  // may own the terminal already; from the background, tcsetattr would stop
+  // us with SIGTTOU before the settings are back, leaving the shell raw.
+  struct sigaction ignore = {}, previous = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, &previous);
   SysWriteAll(STDOUT_FILENO, kResetSequence, sizeof kResetSequence - 1);
   // TCSAFLUSH: keys typed after the last read, and late terminal replies,
   // must not spill into the shell.
   tcsetattr(STDOUT_FILENO, TCSAFLUSH, &term.saved);
+  sigaction(SIGTTOU, &previous, nullptr);
 }
 
 // Runs inside a crash handler: async-signal-safe calls only.
@@ -105,6 +113,16 @@ void RepaintAll() {
 // Ctrl-Z: the shell gets its terminal back while we are stopped.
 void Suspend() {
   TermFlush();
+  // The shell's "Stopped" line goes below the picture rather than into it;
+  // the repaint on continue puts everything back. Only while we still own
+  // the terminal: a shell that took it back already (our parent stopped
+  // first) has printed its prompt, and moving the cursor would leave it
+  // typing away from that prompt.
+  if (tcgetpgrp(STDOUT_FILENO) == getpgrp()) {
+    char bottom[32];
+    int length = std::snprintf(bottom, sizeof bottom, "\x1b[%d;1H\r\n", term.rows);
+    SysWriteAll(STDOUT_FILENO, bottom, length);
+  }
   LeaveRawMode();
   SigStopSelf();
   EnterRawMode();

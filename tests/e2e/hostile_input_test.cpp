@@ -267,11 +267,10 @@ INSTANTIATE_TEST_SUITE_P(OwnJob, Suspend,
 
 // Started by another program, as `make run` does, the job holds a parent
 // that stops at once: the shell takes the terminal back while pick6 is
-// still restoring it, from the background. Disabled until the suspend
-// path restores with SIGTTOU held off: as it stands, tcsetattr from the
-// background stops pick6 with SIGTTOU and leaves the shell in raw mode.
+// still restoring it, from the background, where a tcsetattr that isn't
+// shielded from SIGTTOU would stop it with the shell left in raw mode.
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_UnderAParent, Suspend,
+    UnderAParent, Suspend,
     ::testing::Values(Job{"Sh", "sh -c \"" + TmuxSession::Pick6Command() + "; exit \\$?\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
