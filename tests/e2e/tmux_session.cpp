@@ -319,10 +319,28 @@ TmuxSession::TmuxSession(int width, int height) : width_(width), height_(height)
 
 TmuxSession::~TmuxSession() {
   if (started_) Run({"tmux", "-S", socket_, "kill-server"}, "/dev/null");
+  KillLeftovers();
   if (!dir_.empty() && !std::getenv("PICK6_E2E_KEEP")) {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
+}
+
+// The hang-up that kill-server sends normally ends the program. A sanitized
+// build can outlive it: LeakSanitizer's exit-time check stops the process
+// to scan it, and the SIGCONT that comes with the hang-up of a stopped
+// process group leaves that check spinning for ever. So whatever is left
+// of the program's process group after a short grace is killed.
+void TmuxSession::KillLeftovers() const {
+  if (dir_.empty() || !FileExists("pid")) return;
+  pid_t pid = std::atoi(ReadFile("pid").c_str());
+  if (pid <= 1) return;
+  auto deadline = std::chrono::steady_clock::now() + 1s;
+  while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(kPollInterval);
+  pid_t group = getpgid(pid);
+  if (group > 1 && group != getpgrp()) kill(-group, SIGKILL);
+  else if (kill(pid, 0) == 0) kill(pid, SIGKILL);
 }
 
 std::string TmuxSession::Tmux(const std::vector<std::string>& arguments) const {

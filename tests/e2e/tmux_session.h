@@ -125,6 +125,7 @@ class TmuxSession {
 
  private:
   std::string Tmux(const std::vector<std::string>& arguments) const;
+  void KillLeftovers() const;
   void WriteWrapper(const std::string& command,
                     const std::vector<std::string>& environment) const;
   void NewSession(const std::string& paneCommand);
