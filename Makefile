@@ -19,10 +19,12 @@ build-asan:
 	@test -f $(ASAN_BUILD)/build.ninja || cmake -S . -B $(ASAN_BUILD) -G Ninja -DPICK6_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# The bounded fuzz run comes first so that the test runs' summaries close
+# the output.
 test: build build-asan
+	$(MAKE) fuzz
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
-	$(MAKE) fuzz
 
 # A bounded libFuzzer run per target, from a copy of the seed corpus so the
 # repository stays as it is. Any crash, leak, sanitizer report or failed
