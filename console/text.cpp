@@ -2,6 +2,7 @@
 // and scroll, one character, and formatted output in batches.
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 #include "console/console.h"
 #include "console/device.h"
@@ -20,9 +21,9 @@ constexpr int kBellDuration = 100;    // ms
 // ConPrintf hands the writer at most this many characters at a time, so a
 // line of text costs one ConWriteText call.
 constexpr int kBatchSize = 80;
-// The longest text one ConPrintf call writes; more than ten full 80 x 25
-// screens would be past it. Longer results are cut here (see ConPrintf).
-constexpr int kFormatLimit = 1024;
+// What ConPrintf formats on the stack: every text the dialogue writes fits
+// many times over; only a longer result takes the heap.
+constexpr int kStackFormatSize = 1024;
 
 // Where ConWriteText stands: the cursor it will hand back, and the ordinary
 // characters taken in but not yet written. The run is a slice of the
@@ -85,18 +86,29 @@ void KeepInWindow(WriterCursor& at) {
   }
 }
 
-// What one ConPrintf call formatted, before it goes to the writer.
+// One ConPrintf call's characters on their way to the writer.
 struct FormatBuffer {
-  char text[kFormatLimit + 1];  // +1 for vsnprintf's closing 0
-  int produced;                 // characters in text, at most kFormatLimit
+  uint8_t text[kBatchSize];  // produced and not yet handed to the writer
+  int used;                  // bytes of text in use
+  int produced;              // characters produced by this call so far
 };
 
-// Hands count bytes of text to the writer in batches of at most kBatchSize.
-void WriteInBatches(const char* text, int count) {
-  for (int start = 0; start < count; start += kBatchSize) {
-    int batch = count - start < kBatchSize ? count - start : kBatchSize;
-    ConWriteText(reinterpret_cast<const uint8_t*>(text + start), batch);
+// Adds one character, handing a full batch to the writer first.
+void Produce(FormatBuffer& buffer, char c) {
+  if (buffer.used == kBatchSize) {
+    ConWriteText(buffer.text, kBatchSize);
+    buffer.used = 0;
   }
+  buffer.text[buffer.used++] = static_cast<uint8_t>(c);
+  ++buffer.produced;
+}
+
+// Writes count formatted characters in batches; returns how many.
+int WriteFormatted(const char* formatted, int count) {
+  FormatBuffer buffer{{}, 0, 0};
+  for (int i = 0; i < count; ++i) Produce(buffer, formatted[i]);
+  if (buffer.used > 0) ConWriteText(buffer.text, buffer.used);
+  return buffer.produced;
 }
 
 }  // namespace
@@ -126,19 +138,29 @@ int ConPutChar(int ch) {
   return ConWriteText(&byte, 1);
 }
 
-// Formats as printf does and writes the result at the cursor, kBatchSize
-// characters per writer call. Returns the number of characters written.
-// A result longer than kFormatLimit is cut at kFormatLimit: the text
-// stays bounded on the stack and nothing is allocated. A format that
-// vsnprintf can't encode writes nothing and returns 0.
+// Formats as printf does and writes the result at the cursor, at most
+// kBatchSize characters per writer call. Returns the number of characters
+// produced. A format that vsnprintf can't encode writes nothing and returns
+// 0; a result too long for the stack goes through the heap, and only if
+// that fails too is it cut to what the stack holds.
 int ConPrintf(const char* format, ...) {
-  FormatBuffer buffer;
-  va_list args;
+  char text[kStackFormatSize];
+  va_list args, again;
   va_start(args, format);
-  buffer.produced = std::vsnprintf(buffer.text, sizeof buffer.text, format, args);
+  va_copy(again, args);
+  int length = std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  if (buffer.produced < 0) return 0;
-  if (buffer.produced > kFormatLimit) buffer.produced = kFormatLimit;
-  WriteInBatches(buffer.text, buffer.produced);
-  return buffer.produced;
+  int written = 0;
+  if (length >= 0 && length < kStackFormatSize) {
+    written = WriteFormatted(text, length);
+  } else if (length >= 0) {
+    char* whole = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
+    if (whole && std::vsnprintf(whole, static_cast<size_t>(length) + 1, format, again) == length)
+      written = WriteFormatted(whole, length);
+    else
+      written = WriteFormatted(text, kStackFormatSize - 1);
+    std::free(whole);
+  }
+  va_end(again);
+  return written;
 }

@@ -193,13 +193,16 @@ TEST(ConPrintf, HandsTheWriterBatchesOfEighty) {
   EXPECT_EQ(deviceScreen.cursorColumn, column);
 }
 
-TEST(ConPrintf, CutsAResultLongerThanItsLimit) {
-  const std::string text(2000, 'w');
+TEST(ConPrintf, WritesAResultLongerThanItsStackBufferWhole) {
+  const std::string text(2000, 'w');  // a whole 80 x 25 screen
   ResetConsole();
-  EXPECT_EQ(ConPrintf("%s", text.c_str()), 1024);
-  EXPECT_EQ(ScreenRow(11), std::string(80, 'w'));
-  EXPECT_EQ(ScreenRow(12), std::string(64, 'w') + Blank(16));
-  EXPECT_EQ(Cursor(), "64,12");
+  ConGotoXY(1, 1);
+  EXPECT_EQ(ConPrintf("%s", text.c_str()), 2000);
+  // The last character wraps and scrolls the first row away.
+  for (int row = 0; row < 24; ++row) EXPECT_EQ(ScreenRow(row), std::string(80, 'w')) << row;
+  EXPECT_EQ(ScreenRow(24), Blank(80));
+  EXPECT_EQ(Cursor(), "0,24");
+  EXPECT_EQ(deviceCalls.writeCharStr, 25);  // one run per batch of 80
 }
 
 }  // namespace
