@@ -14,9 +14,8 @@ constexpr int kPicksPerRow = 6;
 
 void ExitProcess(int code) { std::exit(code); }
 
-// Folds a to z only. std::toupper would also fold bytes 128-255 under a
-// single-byte locale, and is undefined for values that are neither EOF nor
-// an unsigned char; a key can be -1 or 0-255, and only letters may change.
+// Folds a to z only, as toupper does in the "C" locale the program runs
+// in; by hand, so that no locale could ever fold a byte 128-255 into Q or N.
 int FoldKey(int key) {
   if (key >= 'a' && key <= 'z') return key - 'a' + 'A';
   return key;

@@ -61,16 +61,27 @@ int MakeSelfPipe() {
   return 0;
 }
 
+// A stack of its own for the crash handler: a SIGSEGV from a stack that
+// overflowed leaves no room on that stack to restore the terminal.
+int UseCrashStack() {
+  static char crashStack[64 * 1024];
+  stack_t stack = {};
+  stack.ss_sp = crashStack;
+  stack.ss_size = sizeof crashStack;
+  return sigaltstack(&stack, nullptr);
+}
+
 }  // namespace
 
 int SigStart(void (*crashRestore)()) {
   crashHook = crashRestore;
   if (selfPipe[0] < 0 && MakeSelfPipe() != 0) return -1;
+  if (UseCrashStack() != 0) return -1;
   // SA_RESTART: the handlers record and return; nothing needs interrupting.
   for (int number : kRecorded)
     if (Install(number, RecordSignal, SA_RESTART) != 0) return -1;
   for (int number : kCrashes)
-    if (Install(number, CrashSignal, SA_RESETHAND | SA_NODEFER) != 0) return -1;
+    if (Install(number, CrashSignal, SA_RESETHAND | SA_NODEFER | SA_ONSTACK) != 0) return -1;
   return 0;
 }
 

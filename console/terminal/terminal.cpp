@@ -110,6 +110,14 @@ void RepaintAll() {
   RenderInvalidate(&front);
 }
 
+// Gives the shell a fresh line below the picture. The colours are reset
+// first, or the line that scrolls in would be blue.
+void MoveBelowPicture() {
+  char bottom[32];
+  int length = std::snprintf(bottom, sizeof bottom, "\x1b[0m\x1b[%d;1H\r\n", term.rows);
+  SysWriteAll(STDOUT_FILENO, bottom, length);
+}
+
 // Ctrl-Z: the shell gets its terminal back while we are stopped.
 void Suspend() {
   TermFlush();
@@ -118,11 +126,7 @@ void Suspend() {
   // the terminal: a shell that took it back already (our parent stopped
   // first) has printed its prompt, and moving the cursor would leave it
   // typing away from that prompt.
-  if (tcgetpgrp(STDOUT_FILENO) == getpgrp()) {
-    char bottom[32];
-    int length = std::snprintf(bottom, sizeof bottom, "\x1b[%d;1H\r\n", term.rows);
-    SysWriteAll(STDOUT_FILENO, bottom, length);
-  }
+  if (tcgetpgrp(STDOUT_FILENO) == getpgrp()) MoveBelowPicture();
   LeaveRawMode();
   SigStopSelf();
   EnterRawMode();
@@ -270,6 +274,9 @@ void TermFlush() {
 void TermRestore() {
   if (!term.active) return;
   TermFlush();
+  // The quit key leaves the cursor at the start of a line for the shell;
+  // any other way out (a signal, end of input) leaves it inside the picture.
+  if (deviceScreen.cursorColumn != 0) MoveBelowPicture();
   term.active = false;
   crashRestoreArmed = 0;
   LeaveRawMode();

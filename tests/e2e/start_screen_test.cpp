@@ -111,10 +111,12 @@ TEST(EndOfInput, FromEmptyInputLeavesTheStartScreen) {
   EXPECT_EQ(*status, 1);
   EXPECT_EQ(tmux.ReadFile("after"), tmux.ReadFile("before"));
   Screen screen = tmux.WaitFor([](const Screen& s) { return s.Find("[exit 1]").has_value(); });
-  EXPECT_EQ(screen.Text(2, 23, kProgramTitle.size()), kProgramTitle) << screen.Dump();
-  EXPECT_EQ(screen.Text(7, 20, kUpperPrompt.size()), kUpperPrompt);
+  // The shell's next line comes below the picture, which scrolls up a row.
+  EXPECT_EQ(screen.Text(1, 23, kProgramTitle.size()), kProgramTitle) << screen.Dump();
+  EXPECT_EQ(screen.Text(6, 20, kUpperPrompt.size()), kUpperPrompt);
   EXPECT_TRUE(screen.At(1, 1).HasAttribute(kWhiteOnBlue));
   auto [column, row] = *screen.Find("[exit 1]");
+  EXPECT_EQ(std::pair(column, row), std::pair(1, 25));
   EXPECT_EQ(screen.At(column, row).fg, kDefaultColour) << "colours not reset";
   EXPECT_EQ(screen.At(column, row).bg, kDefaultColour) << "colours not reset";
   EXPECT_TRUE(screen.cursorVisible);
@@ -128,8 +130,8 @@ TEST(EndOfInput, FromAFileOfKeysAfterTheRangeEntry) {
   EXPECT_EQ(*status, 1);
   EXPECT_EQ(tmux.ReadFile("after"), tmux.ReadFile("before"));
   Screen screen = tmux.WaitFor([](const Screen& s) { return s.Find("[exit 1]").has_value(); });
-  EXPECT_EQ(screen.Text(7, 14, kRangeIntro.size()), kRangeIntro) << screen.Dump();
-  EXPECT_EQ(screen.Text(8, 8, RangeLine(49).size()), RangeLine(49));
+  EXPECT_EQ(screen.Text(6, 14, kRangeIntro.size()), kRangeIntro) << screen.Dump();
+  EXPECT_EQ(screen.Text(7, 8, RangeLine(49).size()), RangeLine(49));
   EXPECT_TRUE(screen.cursorVisible);
 }
 

@@ -47,6 +47,12 @@ TEST_P(LeavingTheProgram, RestoresTheTerminal) {
   auto [column, row] = *screen.Find(marker);
   EXPECT_EQ(screen.At(column, row).fg, kDefaultColour) << "colours not reset";
   EXPECT_EQ(screen.At(column, row).bg, kDefaultColour) << "colours not reset";
+  EXPECT_EQ(column, 1) << "the shell's next line does not start a line\n" << screen.Dump();
+  // Only the quit key leaves the picture with a line of its own for the
+  // shell; every other way out puts that line below the picture.
+  if (way.status != 0) {
+    EXPECT_EQ(row, 25) << screen.Dump();
+  }
   EXPECT_TRUE(screen.cursorVisible);
   // The screen stays as drawn: the start screen, or the sign-off.
   EXPECT_TRUE(screen.Find(kProgramTitle)) << screen.Dump();
