@@ -174,6 +174,36 @@ TEST_F(TerminalSession, CrashRestoresTheTerminalThenTakesItsCourse) {
   EXPECT_THAT(Drain(pty.master), EndsWith(kRestore));
 }
 
+// Without a stack of its own, a handler for the SIGSEGV of an overflowed
+// stack could not run at all, and the terminal would stay raw.
+volatile char overflowSink;
+volatile int overflowDepth = 1 << 30;  // far deeper than any stack
+int Overflow(int depth) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  overflowSink = frame[0];
+  if (depth == overflowDepth) return 0;
+  return Overflow(depth + 1) + frame[1];
+}
+
+TEST_F(TerminalSession, StackOverflowStillRestoresTheTerminal) {
+  Pty pty = OpenPty(80, 25);
+  termios before;
+  tcgetattr(pty.slave, &before);
+  int input = InputPipe("", true);
+  EXPECT_EXIT(
+      {
+        Attach(pty.slave, input);
+        if (TermStart() != 0) std::_Exit(10);
+        std::_Exit(Overflow(0));
+      },
+      ::testing::KilledBySignal(SIGSEGV), "");
+  termios after;
+  tcgetattr(pty.slave, &after);
+  EXPECT_TRUE(SameSettings(before, after));
+  EXPECT_THAT(Drain(pty.master), EndsWith(kRestore));
+}
+
 TEST_F(TerminalSession, ResizeRepaintsClippedToTheNewSize) {
   Pty pty = OpenPty(80, 25);
   int input = InputPipe("x", true);
