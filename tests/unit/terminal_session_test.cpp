@@ -155,25 +155,6 @@ TEST_F(TerminalSession, SignalsEndWithTheirStatusAndTheTerminalRestored) {
   }
 }
 
-TEST_F(TerminalSession, CrashRestoresTheTerminalThenTakesItsCourse) {
-  Pty pty = OpenPty(80, 25);
-  termios before;
-  tcgetattr(pty.slave, &before);
-  int input = InputPipe("", true);
-  EXPECT_EXIT(
-      {
-        Attach(pty.slave, input);
-        if (TermStart() != 0) std::_Exit(10);
-        raise(SIGSEGV);
-        std::_Exit(11);
-      },
-      ::testing::KilledBySignal(SIGSEGV), "");
-  termios after;
-  tcgetattr(pty.slave, &after);
-  EXPECT_TRUE(SameSettings(before, after));
-  EXPECT_THAT(Drain(pty.master), EndsWith(kRestore));
-}
-
 // Without a stack of its own, a handler for the SIGSEGV of an overflowed
 // stack could not run at all, and the terminal would stay raw.
 volatile char overflowSink;
@@ -186,22 +167,32 @@ int Overflow(int depth) {
   return Overflow(depth + 1) + frame[1];
 }
 
-TEST_F(TerminalSession, StackOverflowStillRestoresTheTerminal) {
-  Pty pty = OpenPty(80, 25);
-  termios before;
-  tcgetattr(pty.slave, &before);
-  int input = InputPipe("", true);
-  EXPECT_EXIT(
-      {
-        Attach(pty.slave, input);
-        if (TermStart() != 0) std::_Exit(10);
-        std::_Exit(Overflow(0));
-      },
-      ::testing::KilledBySignal(SIGSEGV), "");
-  termios after;
-  tcgetattr(pty.slave, &after);
-  EXPECT_TRUE(SameSettings(before, after));
-  EXPECT_THAT(Drain(pty.master), EndsWith(kRestore));
+void RaiseSegv() { raise(SIGSEGV); }
+void OverflowTheStack() { Overflow(0); }
+
+TEST_F(TerminalSession, CrashRestoresTheTerminalThenTakesItsCourse) {
+  for (void (*crash)() : {RaiseSegv, OverflowTheStack}) {
+    SCOPED_TRACE(crash == RaiseSegv ? "raised SIGSEGV" : "stack overflow");
+    Pty pty = OpenPty(80, 25);
+    termios before;
+    tcgetattr(pty.slave, &before);
+    int input = InputPipe("", true);
+    EXPECT_EXIT(
+        {
+          Attach(pty.slave, input);
+          if (TermStart() != 0) std::_Exit(10);
+          crash();
+          std::_Exit(11);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    termios after;
+    tcgetattr(pty.slave, &after);
+    EXPECT_TRUE(SameSettings(before, after));
+    EXPECT_THAT(Drain(pty.master), EndsWith(kRestore));
+    close(pty.master);
+    close(pty.slave);
+    close(input);
+  }
 }
 
 TEST_F(TerminalSession, ResizeRepaintsClippedToTheNewSize) {
