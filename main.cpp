@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/console.h"
-#include "console/terminal/terminal.h"
-#include "dialogue/pick.h"
-#include "random/random.h"
+#include "console.h"
+#include "terminal.h"
+#include "pick.h"
+#include "clock.h"
 
 namespace {
 

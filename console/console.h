@@ -1,7 +1,7 @@
 // The text console: a window on the screen, a current colour attribute, a
 // cursor in window-relative 1-based coordinates, a character writer that
 // wraps and scrolls, formatted output, and a keyboard with push-back, echo
-// and formatted field input. Everything draws through console/device.h.
+// and formatted field input. Everything draws through the device (device.h).
 #pragma once
 
 #include <cstdint>
@@ -51,7 +51,8 @@ int ConWriteText(const uint8_t* text, int count);
 int ConPutChar(int ch);
 int ConPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Keyboard.
+// Keyboard. A key is 0-255; kConReadFailed when the keyboard read failed.
+constexpr int kConReadFailed = -1;
 int ConGetKey();
 int ConUngetKey(int key);
 int ConGetKeyEcho();

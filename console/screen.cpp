@@ -1,7 +1,7 @@
 // The console's screen: the window, the current attribute and the cursor,
 // all drawn through the device's video services.
-#include "console/console.h"
-#include "console/device.h"
+#include "console.h"
+#include "device.h"
 
 ConsoleState consoleState;
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/console.h"
-#include "console/device.h"
+#include "console.h"
+#include "device.h"
 
 const int wrapLineStep = 1;
 

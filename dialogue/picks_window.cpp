@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "console/console.h"
-#include "dialogue/pick.h"
-#include "random/random.h"
+#include "console.h"
+#include "pick.h"
+#include "random.h"
 
 namespace {
 

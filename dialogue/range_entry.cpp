@@ -1,9 +1,6 @@
 // The range entry: the two-character field for the game's highest number.
-#include "console/console.h"
-#include "dialogue/pick.h"
-
-int32_t enteredUpper = 0;
-int32_t rangeLimit = 0;
+#include "console.h"
+#include "pick.h"
 
 // Reads the highest number at the cursor, shows the range it gives and waits
 // for a key. Sets enteredUpper (only when the field takes a digit) and

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "random/random.h"
+#include "clock.h"
 
 RndZone rndZone = {18000, true};
 

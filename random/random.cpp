@@ -1,5 +1,7 @@
 // The generator and its range reduction.
-#include "random/random.h"
+#include "random.h"
+
+#include "clock.h"
 
 RndState rndState = {1};
 

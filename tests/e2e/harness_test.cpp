@@ -3,7 +3,7 @@
 // test would be judging the wrong screen.
 #include <gtest/gtest.h>
 
-#include "e2e/tmux_session.h"
+#include "tmux_session.h"
 
 namespace e2e {
 namespace {

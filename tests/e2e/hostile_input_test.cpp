@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/pick6_screens.h"
-#include "e2e/tmux_session.h"
+#include "pick6_screens.h"
+#include "tmux_session.h"
 
 namespace e2e {
 namespace {

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "e2e/tmux_session.h"
+#include "tmux_session.h"
 
 namespace e2e {
 

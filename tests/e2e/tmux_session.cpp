@@ -1,4 +1,4 @@
-#include "e2e/tmux_session.h"
+#include "tmux_session.h"
 
 #include <fcntl.h>
 #include <signal.h>

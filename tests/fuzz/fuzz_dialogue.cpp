@@ -18,10 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/console.h"
-#include "console/device.h"
-#include "dialogue/pick.h"
-#include "random/random.h"
+#include "console.h"
+#include "device.h"
+#include "pick.h"
+#include "clock.h"
+#include "random.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/device.h"
-#include "console/terminal/keys.h"
+#include "device.h"
+#include "keys.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "random/random.h"
+#include "clock.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "unit/console_fixture.h"
+#include "console_fixture.h"
 
 namespace {
 

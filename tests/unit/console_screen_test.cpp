@@ -1,7 +1,7 @@
 // The console's screen: start-up, window, attribute, clear, cursor, scroll.
 #include <gtest/gtest.h>
 
-#include "unit/console_fixture.h"
+#include "console_fixture.h"
 
 namespace {
 

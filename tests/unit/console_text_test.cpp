@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "unit/console_fixture.h"
+#include "console_fixture.h"
 
 namespace {
 

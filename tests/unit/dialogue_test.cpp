@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/pick.h"
-#include "random/random.h"
-#include "unit/console_fixture.h"
+#include "pick.h"
+#include "clock.h"
+#include "random.h"
+#include "console_fixture.h"
 
 namespace {
 

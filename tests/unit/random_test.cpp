@@ -3,7 +3,8 @@
 
 #include <array>
 
-#include "random/random.h"
+#include "clock.h"
+#include "random.h"
 
 namespace {
 

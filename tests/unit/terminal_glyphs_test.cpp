@@ -1,7 +1,7 @@
 // The code page 437 glyph table: every byte drawable, no control sent.
 #include <gtest/gtest.h>
 
-#include "console/terminal/glyphs.h"
+#include "glyphs.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal/keys.h"
+#include "keys.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "console/device.h"
-#include "console/terminal/glyphs.h"
-#include "console/terminal/render.h"
+#include "device.h"
+#include "glyphs.h"
+#include "render.h"
 
 namespace {
 

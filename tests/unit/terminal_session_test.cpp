@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/device.h"
-#include "console/terminal/syscalls.h"
-#include "console/terminal/terminal.h"
+#include "device.h"
+#include "syscalls.h"
+#include "terminal.h"
 
 namespace {
 

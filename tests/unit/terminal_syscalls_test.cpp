@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal/syscalls.h"
+#include "syscalls.h"
 
 namespace {
 

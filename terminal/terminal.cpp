@@ -1,6 +1,6 @@
 // The terminal layer's main flow: start-up checks, raw mode, the key
 // source with its signal handling, and the restore on every way out.
-#include "console/terminal/terminal.h"
+#include "terminal.h"
 
 #include <langinfo.h>
 #include <sys/ioctl.h>
@@ -16,11 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/device.h"
-#include "console/terminal/keys.h"
-#include "console/terminal/render.h"
-#include "console/terminal/signals.h"
-#include "console/terminal/syscalls.h"
+#include "device.h"
+#include "keys.h"
+#include "render.h"
+#include "signals.h"
+#include "syscalls.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The self-pipe and the signal handlers.
-#include "console/terminal/signals.h"
+#include "signals.h"
 
 #include <fcntl.h>
 #include <signal.h>

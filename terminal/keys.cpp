@@ -1,7 +1,7 @@
 // The key decoder: a small state machine over escape sequences and UTF-8.
-#include "console/terminal/keys.h"
+#include "keys.h"
 
-#include "console/terminal/glyphs.h"
+#include "glyphs.h"
 
 namespace {
 

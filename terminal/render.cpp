@@ -1,10 +1,10 @@
 // The renderer: grid + front buffer -> one buffer of terminal output.
-#include "console/terminal/render.h"
+#include "render.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "console/terminal/glyphs.h"
+#include "glyphs.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "console/device.h"
+#include "device.h"
 
 // Bells rung per frame at most: more in one burst can't be told apart.
 constexpr int kRenderMaxBells = 16;

@@ -1,5 +1,5 @@
 // The code page 437 tables.
-#include "console/terminal/glyphs.h"
+#include "glyphs.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/device.h"
+#include "console.h"
+#include "device.h"
 
 // Thrown by the scripted key source when a test's keys run out, so that code
 // which waits for ever (the dialogue) comes back to the test.

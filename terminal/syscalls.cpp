@@ -1,5 +1,5 @@
 // The system-call seam and the retry loops built on it.
-#include "console/terminal/syscalls.h"
+#include "syscalls.h"
 
 #include <unistd.h>
 

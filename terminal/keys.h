@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "console/device.h"
+#include "device.h"
 
 // Input quiet for this long turns a lone ESC into the Escape key and
 // drops an unfinished sequence.

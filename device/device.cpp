@@ -1,5 +1,5 @@
 // The in-memory screen and the key source seam beneath the console.
-#include "console/device.h"
+#include "device.h"
 
 #include <algorithm>
 #include <iterator>
