@@ -1,0 +1,52 @@
+"""The command line: which binary, which measures, how many start-up runs."""
+
+import argparse
+import os
+import time
+import traceback
+
+from .output_bytes import measure_output
+from .screen import COLS, ROWS
+from .startup import measure_startup
+from .syscalls import measure_syscalls
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def default_binary():
+    """build-bench/pick6 or build/pick6 under the project root, the first that runs."""
+    for d in ("build-bench", "build"):
+        p = os.path.join(ROOT, d, "pick6")
+        if os.access(p, os.X_OK):
+            return p
+    return os.path.join(ROOT, "build", "pick6")
+
+
+def main():
+    """Runs the chosen measures; returns 0 whatever they found."""
+    ap = argparse.ArgumentParser(
+        description="pick6 bench: output cost, system calls per key and start-up time.")
+    ap.add_argument("binary", nargs="?", default=default_binary())
+    ap.add_argument("--runs", type=int, default=30, help="start-up repetitions")
+    ap.add_argument("--only", default="1,2,3", help="which measures, e.g. 1,3")
+    ap.add_argument("--verbose", action="store_true")
+    args = ap.parse_args()
+    binary = os.path.abspath(args.binary)
+    if not os.access(binary, os.X_OK):
+        print("no program at %s: build it first (make build)" % binary)
+        return 0
+    print("pick6 bench: %s on a %dx%d pty, TERM=xterm-256color LANG=C.UTF-8, nproc %d, %s"
+          % (binary, COLS, ROWS, os.cpu_count(), time.strftime("%Y-%m-%d %H:%M")))
+    print()
+    only = set(args.only.split(","))
+    try:
+        if "1" in only:
+            measure_output(binary, args.verbose)
+        if "2" in only:
+            measure_syscalls(binary)
+        if "3" in only:
+            measure_startup(binary, args.runs)
+    except Exception as e:  # a bench prints what it found; it never fails a build
+        traceback.print_exc()
+        print("bench stopped early: %s" % e)
+    return 0

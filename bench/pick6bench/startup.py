@@ -1,0 +1,92 @@
+"""Measure 3: start-up to the first complete screen, against a minimal C
+program that writes the same screen in one go."""
+
+import os
+import statistics
+import subprocess
+import tempfile
+import time
+
+from .screen import BLUE, PROMPT_UPPER, TITLE, VERSION
+from .session import Session
+from .terminal import BG, Terminal
+
+BENCH_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def first_screen_done(term):
+    """The start screen complete: its texts, all blue, the cursor visible at the
+    prompt's end, no sequence half-way."""
+    if not term.in_ground() or not term.cursor_visible:
+        return False
+    if (term.x, term.y) != (58, 6):
+        return False
+    if term.row_text(6)[19:58] != PROMPT_UPPER or term.row_text(1)[22:58] != TITLE \
+            or term.row_text(4)[28:50] != VERSION:
+        return False
+    return all(pen[BG] == BLUE for row in term.cells for _, pen in row)
+
+
+def time_to_screen(argv):
+    """Seconds from fork to the chunk that completes the start screen."""
+    s = Session(argv)
+    try:
+        end = time.time() + 10
+        term = Terminal()
+        seen = 0
+        while time.time() < end:
+            s.pump(0.05)
+            while seen < len(s.chunks):
+                t, data = s.chunks[seen]
+                seen += 1
+                term.feed(data)
+                if first_screen_done(term):
+                    return t
+            if not s.alive():
+                s.pump(0.01)
+                if seen == len(s.chunks):
+                    return None
+        return None
+    finally:
+        s.close()
+
+
+def build_reference(tmp):
+    """Compiles reference_screen.c into tmp; returns the executable's path."""
+    src = os.path.join(BENCH_DIR, "reference_screen.c")
+    exe = os.path.join(tmp, "reference_screen")
+    cc = os.environ.get("CC", "cc")
+    subprocess.run([cc, "-O2", "-o", exe, src], check=True)
+    return exe
+
+
+def measure_startup(binary, runs):
+    """Prints the median start-up of binary and the reference over runs
+    alternated runs each, and their ratio."""
+    print("== 3. Start-up to the first complete screen (median of %d, alternated) ==" % runs)
+    with tempfile.TemporaryDirectory() as tmp:
+        try:
+            ref = build_reference(tmp)
+        except (subprocess.CalledProcessError, OSError) as e:
+            print("cannot build the reference: %s\n" % e)
+            return
+        times = {"pick6": [], "reference": []}
+        for _ in range(2):  # warm the page cache for both
+            time_to_screen([binary])
+            time_to_screen([ref])
+        for _ in range(runs):
+            for name, argv in (("pick6", [binary]), ("reference", [ref])):
+                t = time_to_screen(argv)
+                if t is not None:
+                    times[name].append(t)
+    for name in ("pick6", "reference"):
+        ts = times[name]
+        if ts:
+            print("%-10s median %7.3f ms  min %7.3f ms  max %7.3f ms  (%d runs)"
+                  % (name, statistics.median(ts) * 1e3, min(ts) * 1e3, max(ts) * 1e3, len(ts)))
+        else:
+            print("%-10s never showed a complete start screen" % name)
+    if times["pick6"] and times["reference"]:
+        print("ratio pick6/reference (medians): %.2f"
+              % (statistics.median(times["pick6"]) / statistics.median(times["reference"])))
+    print()
