@@ -22,17 +22,27 @@ struct ConsoleState {
 };
 
 // The keyboard's one record: a one-key push-back slot and the second half of
-// an extended key still to be delivered.
+// an extended key still to be delivered. Its initialisers are the start
+// state: with 0 in pendingPrefix the first read would return a scan code
+// instead of waiting for a key.
 struct KeyboardState {
-  uint8_t hasPushedKey;     // 1 while a key waits in pushedKey
-  uint8_t pushedKey;
-  uint8_t pendingPrefix;    // 0x00 or 0xE0 while a scan code waits; 0xFF when none
-  uint8_t pendingScanCode;
+  uint8_t hasPushedKey = 0;     // 1 while a key waits in pushedKey
+  uint8_t pushedKey = 0;
+  uint8_t pendingPrefix = 0xFF;  // 0x00 or 0xE0 while a scan code waits; 0xFF when none
+  uint8_t pendingScanCode = 0;
 };
 
+// Exported: the screen and the text output both keep to it, and tests set
+// the attribute directly.
 extern ConsoleState consoleState;
-extern KeyboardState keyboardState;
 extern const int wrapLineStep;  // rows the cursor moves down at a wrap
+
+// The keyboard's record, owned by the keyboard unit; read-only for tests.
+const KeyboardState& ConKeyboardState();
+
+// Puts both records back to their start values, as before ConInit; for
+// tests and the fuzzer, which run many dialogues in one process.
+void ConReset();
 
 // Screen.
 void ConInit();

@@ -5,11 +5,9 @@
 #include "console.h"
 #include "device.h"
 
-// Nothing pending at start: with 0 in pendingPrefix the first read would
-// return a scan code instead of waiting for a key.
-KeyboardState keyboardState = {0, 0, 0xFF, 0};
-
 namespace {
+
+KeyboardState keyboardState;
 
 constexpr uint8_t kNoPrefix = 0xFF;
 constexpr uint8_t kExtendedPrefix = 0x00;
@@ -34,6 +32,13 @@ int ReadDeviceKey(DeviceKey* key) {
 }
 
 }  // namespace
+
+const KeyboardState& ConKeyboardState() { return keyboardState; }
+
+void ConReset() {
+  consoleState = ConsoleState{};
+  keyboardState = KeyboardState{};
+}
 
 // The next key, 0-255, without echo; -1 when the keyboard read failed.
 // Order: the pushed-back key, then the pending half of an extended key,

@@ -85,7 +85,7 @@ void ConClearWindow() {
     DevWriteNCell(BlankCell(), s.screenColumns * s.screenRows, 0, 0);
   } else {
     int width = s.windowRight - s.windowLeft + 1;
-    for (int row = s.windowTop; row <= s.windowBottom; ++row) DevWriteNCell(BlankCell(), width, row, s.windowLeft);
+    for (int row = s.windowTop; row <= s.windowBottom; ++row) DevWriteNCell(BlankCell(), width, s.windowLeft, row);
   }
   ConGotoXY(1, 1);
 }
@@ -125,5 +125,5 @@ int ConCursorRow() {
 void ConScrollWindow(int left, int top, int right, int bottom, int lines) {
   int count = lines & 0xFF;
   if (count == 0) count = 255;
-  DevScrollUp(top & 0xFF, left & 0xFF, bottom & 0xFF, right & 0xFF, count, BlankCell());
+  DevScrollUp(left & 0xFF, top & 0xFF, right & 0xFF, bottom & 0xFF, count, BlankCell());
 }

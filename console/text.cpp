@@ -38,7 +38,7 @@ struct WriterCursor {
 // Writes the pending run, if any, in the attribute of this moment.
 void FlushRun(WriterCursor& at) {
   if (at.runLength == 0) return;
-  DevWriteCharStrAtt(at.run, at.runLength, at.row, at.column - at.runLength, consoleState.attribute);
+  DevWriteCharStrAtt(at.run, at.runLength, at.column - at.runLength, at.row, consoleState.attribute);
   at.runLength = 0;
 }
 

@@ -4,110 +4,131 @@
 #include <algorithm>
 #include <iterator>
 
-DeviceScreen deviceScreen;
-DeviceCalls deviceCalls;
-int deviceKeyboardMode = kDeviceEchoOff | kDeviceRawInput;
-bool deviceKeyboardStatusFails = false;
-int (*deviceKeySource)(DeviceKey* key) = nullptr;
-
 namespace {
 
+DeviceScreen screen;
+DeviceCalls calls;
+int keyboardMode = kDeviceEchoOff | kDeviceRawInput;
+bool keyboardStatusFails = false;
+DeviceKeySource keySource = nullptr;
+
 bool OnGrid(int column, int row) {
-  return column >= 0 && column < deviceScreen.columns && row >= 0 && row < deviceScreen.rows;
+  return column >= 0 && column < screen.columns && row >= 0 && row < screen.rows;
 }
 
 }  // namespace
 
 void DevReset(int columns, int rows) {
-  deviceScreen.columns = std::clamp(columns, 0, kDeviceMaxColumns);
-  deviceScreen.rows = std::clamp(rows, 0, kDeviceMaxRows);
-  deviceScreen.cursorColumn = 0;
-  deviceScreen.cursorRow = 0;
-  deviceScreen.cellsReadable = true;
-  deviceScreen.pendingBells = 0;
-  for (auto& line : deviceScreen.cells) std::fill(std::begin(line), std::end(line), DeviceCell{' ', 0x07});
-  deviceCalls = DeviceCalls{};
+  screen.columns = std::clamp(columns, 0, kDeviceMaxColumns);
+  screen.rows = std::clamp(rows, 0, kDeviceMaxRows);
+  screen.cursorColumn = 0;
+  screen.cursorRow = 0;
+  screen.cellsReadable = true;
+  screen.pendingBells = 0;
+  for (auto& line : screen.cells) std::fill(std::begin(line), std::end(line), DeviceCell{' ', 0x07});
+  keyboardMode = kDeviceEchoOff | kDeviceRawInput;
+  keyboardStatusFails = false;
+  calls = DeviceCalls{};
 }
 
+const DeviceScreen& DevScreen() { return screen; }
+
+const DeviceCalls& DevCalls() { return calls; }
+
+void DevClearCalls() { calls = DeviceCalls{}; }
+
+void DevSetCellsReadable(bool readable) { screen.cellsReadable = readable; }
+
+void DevAttachKeySource(DeviceKeySource source) { keySource = source; }
+
+int DevTakeBells() {
+  int bells = screen.pendingBells;
+  screen.pendingBells = 0;
+  return bells;
+}
+
+int DevKeyboardMode() { return keyboardMode; }
+
+void DevSetKeyboardStatusFails(bool fails) { keyboardStatusFails = fails; }
+
 int DevGetMode(int* columns, int* rows) {
-  if (deviceScreen.columns <= 0 || deviceScreen.rows <= 0) return 1;
-  *columns = deviceScreen.columns;
-  *rows = deviceScreen.rows;
+  if (screen.columns <= 0 || screen.rows <= 0) return 1;
+  *columns = screen.columns;
+  *rows = screen.rows;
   return 0;
 }
 
 void DevGetCursor(int* column, int* row) {
-  ++deviceCalls.getCursor;
-  *column = deviceScreen.cursorColumn;
-  *row = deviceScreen.cursorRow;
+  ++calls.getCursor;
+  *column = screen.cursorColumn;
+  *row = screen.cursorRow;
 }
 
 void DevSetCursor(int column, int row) {
-  ++deviceCalls.setCursor;
-  deviceScreen.cursorColumn = column;
-  deviceScreen.cursorRow = row;
+  ++calls.setCursor;
+  screen.cursorColumn = column;
+  screen.cursorRow = row;
 }
 
 int DevReadCell(int column, int row, DeviceCell* cell) {
-  ++deviceCalls.readCell;
-  if (!deviceScreen.cellsReadable || !OnGrid(column, row)) return 1;
-  *cell = deviceScreen.cells[row][column];
+  ++calls.readCell;
+  if (!screen.cellsReadable || !OnGrid(column, row)) return 1;
+  *cell = screen.cells[row][column];
   return 0;
 }
 
-void DevWriteNCell(DeviceCell cell, int count, int row, int column) {
-  ++deviceCalls.writeNCell;
+void DevWriteNCell(DeviceCell cell, int count, int column, int row) {
+  ++calls.writeNCell;
   if (!OnGrid(column, row)) return;
-  for (; count > 0 && row < deviceScreen.rows; --count) {
-    deviceScreen.cells[row][column] = cell;
-    if (++column == deviceScreen.columns) {
+  for (; count > 0 && row < screen.rows; --count) {
+    screen.cells[row][column] = cell;
+    if (++column == screen.columns) {
       column = 0;
       ++row;
     }
   }
 }
 
-void DevScrollUp(int top, int left, int bottom, int right, int lines, DeviceCell blank) {
-  ++deviceCalls.scrollUp;
+void DevScrollUp(int left, int top, int right, int bottom, int lines, DeviceCell blank) {
+  ++calls.scrollUp;
   top = std::max(top, 0);
   left = std::max(left, 0);
-  bottom = std::min(bottom, deviceScreen.rows - 1);
-  right = std::min(right, deviceScreen.columns - 1);
+  bottom = std::min(bottom, screen.rows - 1);
+  right = std::min(right, screen.columns - 1);
   if (top > bottom || left > right || lines <= 0) return;
   for (int row = top; row <= bottom; ++row) {
     int from = row + lines;
     for (int column = left; column <= right; ++column)
-      deviceScreen.cells[row][column] = from <= bottom ? deviceScreen.cells[from][column] : blank;
+      screen.cells[row][column] = from <= bottom ? screen.cells[from][column] : blank;
   }
 }
 
-void DevWriteCharStrAtt(const uint8_t* text, int count, int row, int column, uint8_t attribute) {
-  ++deviceCalls.writeCharStr;
-  if (row < 0 || row >= deviceScreen.rows) return;
+void DevWriteCharStrAtt(const uint8_t* text, int count, int column, int row, uint8_t attribute) {
+  ++calls.writeCharStr;
+  if (row < 0 || row >= screen.rows) return;
   for (int i = 0; i < count; ++i, ++column)
-    if (column >= 0 && column < deviceScreen.columns)
-      deviceScreen.cells[row][column] = DeviceCell{text[i], attribute};
+    if (column >= 0 && column < screen.columns) screen.cells[row][column] = DeviceCell{text[i], attribute};
 }
 
 void DevBeep(int, int) {
-  ++deviceCalls.beep;
-  ++deviceScreen.pendingBells;
+  ++calls.beep;
+  ++screen.pendingBells;
 }
 
 int DevKbdGetStatus(int* inputMode) {
-  ++deviceCalls.kbdGetStatus;
-  if (deviceKeyboardStatusFails) return 1;
-  *inputMode = deviceKeyboardMode;
+  ++calls.kbdGetStatus;
+  if (keyboardStatusFails) return 1;
+  *inputMode = keyboardMode;
   return 0;
 }
 
 int DevKbdSetStatus(int inputMode) {
-  ++deviceCalls.kbdSetStatus;
-  deviceKeyboardMode = inputMode;
+  ++calls.kbdSetStatus;
+  keyboardMode = inputMode;
   return 0;
 }
 
 int DevKbdCharIn(DeviceKey* key) {
-  ++deviceCalls.kbdCharIn;
-  return deviceKeySource ? deviceKeySource(key) : 1;
+  ++calls.kbdCharIn;
+  return keySource ? keySource(key) : 1;
 }

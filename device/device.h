@@ -1,6 +1,7 @@
 // The layer beneath the console: an in-memory grid of cells with a cursor,
 // and a key source. The console draws only here; the terminal layer (or a
-// test) reads the grid and supplies the keys.
+// test) reads the grid and supplies the keys. Positions are 0-based and
+// always given column first, then row; rectangles left, top, right, bottom.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +21,9 @@ struct DeviceKey {
   uint8_t scanCode;
 };
 
-// How often each device service was called: the console's cost rules
-// (one call per run, one cursor read per write) are checked against these.
+// How often each device service was called. They exist for tests, which
+// check the console's cost rules (one call per run, one cursor read per
+// write) against them; an increment per call costs nothing worth saving.
 struct DeviceCalls {
   long getCursor;
   long setCursor;
@@ -36,48 +38,62 @@ struct DeviceCalls {
 };
 
 struct DeviceScreen {
-  int columns;            // 0: no text screen; DevGetMode then fails
+  int columns;         // 0: no text screen; DevGetMode then fails
   int rows;
-  int cursorColumn;       // 0-based; may stand outside the grid, as set
+  int cursorColumn;    // 0-based; may stand outside the grid, as set
   int cursorRow;
-  bool cellsReadable;     // false where the cell under the cursor can't be read back
-  int pendingBells;       // bells sounded and not yet rung by the terminal
+  bool cellsReadable;  // false where the cell under the cursor can't be read back
+  int pendingBells;    // bells sounded and not yet taken by DevTakeBells
   DeviceCell cells[kDeviceMaxRows][kDeviceMaxColumns];
 };
-
-extern DeviceScreen deviceScreen;
-extern DeviceCalls deviceCalls;
 
 // Keyboard input mode bits, as the console's keyboard expects them.
 constexpr int kDeviceEchoOff = 0x0002;
 constexpr int kDeviceRawInput = 0x0004;
-extern int deviceKeyboardMode;     // what DevKbdGetStatus reports
-extern bool deviceKeyboardStatusFails;
 
-// The key source behind DevKbdCharIn: blocks for the next keystroke and
-// returns 0, or non-zero when no key could be read. Installed by the
-// terminal layer or a test; null means every read fails.
-extern int (*deviceKeySource)(DeviceKey* key);
+// Blocks for the next keystroke: 0 with the key, non-zero when no key could
+// be read.
+using DeviceKeySource = int (*)(DeviceKey* key);
 
-// Sets the grid to columns x rows of light grey on black blanks, the cursor
-// at the top-left, counters cleared. Sizes are clamped to the maxima.
+// Sets the grid to columns x rows of light grey on black blanks, readable,
+// the cursor at the top-left, no bells, the keyboard in raw mode without
+// echo, counters cleared. Sizes are clamped to the maxima. Keeps the key
+// source.
 void DevReset(int columns, int rows);
 
-// Video services. Results: 0 for success. Rows and columns are 0-based
-// screen positions; cells that fall outside the grid are not written.
+// The grid as it stands, for the terminal to render and tests to read.
+const DeviceScreen& DevScreen();
+// The calls counted since the last DevReset or DevClearCalls.
+const DeviceCalls& DevCalls();
+void DevClearCalls();
+
+// Where the screen can't be asked for a cell (a terminal), DevReadCell fails.
+void DevSetCellsReadable(bool readable);
+// The source of DevKbdCharIn's keys; null makes every read fail.
+void DevAttachKeySource(DeviceKeySource source);
+// The bells sounded since the last call; they are then no longer pending.
+int DevTakeBells();
+// For tests: the keyboard's input mode as it stands, whether or not
+// DevKbdGetStatus would report it; and a DevKbdGetStatus that fails, as a
+// keyboard without status would.
+int DevKeyboardMode();
+void DevSetKeyboardStatusFails(bool fails);
+
+// Video services. Results: 0 for success. Cells that fall outside the grid
+// are not written.
 int DevGetMode(int* columns, int* rows);
 void DevGetCursor(int* column, int* row);
 void DevSetCursor(int column, int row);
 int DevReadCell(int column, int row, DeviceCell* cell);
-// Writes cell count times from (row, column) on, carrying on at the start of
+// Writes cell count times from (column, row) on, carrying on at the start of
 // the following rows, up to the end of the screen.
-void DevWriteNCell(DeviceCell cell, int count, int row, int column);
+void DevWriteNCell(DeviceCell cell, int count, int column, int row);
 // Scrolls the inclusive rectangle up by lines; the rows that come in at the
 // bottom hold blank. lines >= the rectangle's height blanks all of it.
-void DevScrollUp(int top, int left, int bottom, int right, int lines, DeviceCell blank);
+void DevScrollUp(int left, int top, int right, int bottom, int lines, DeviceCell blank);
 // Writes count characters side by side on row from column, all in attribute;
 // every byte is a character, none is acted on.
-void DevWriteCharStrAtt(const uint8_t* text, int count, int row, int column, uint8_t attribute);
+void DevWriteCharStrAtt(const uint8_t* text, int count, int column, int row, uint8_t attribute);
 void DevBeep(int frequency, int milliseconds);
 
 // Keyboard services.

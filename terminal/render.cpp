@@ -194,7 +194,8 @@ void RenderInvalidate(RenderFront* front) {
   front->cursorRow = -1;
 }
 
-void RenderFrame(const DeviceScreen& grid, RenderFront* front, const RenderTarget& target, RenderOutput* out) {
+void RenderFrame(const DeviceScreen& grid, int bells, RenderFront* front, const RenderTarget& target,
+                 RenderOutput* out) {
   out->size = 0;
   out->overflow = false;
   int columns = std::min(grid.columns, target.columns);
@@ -208,7 +209,7 @@ void RenderFrame(const DeviceScreen& grid, RenderFront* front, const RenderTarge
     for (int column = 0; column < columns; ++column)
       if (repaint || !SameCell(grid.cells[row][column], front->cells[row][column]))
         DrawCell(grid, front, target, column, row, out);
-  for (int i = 0; i < std::min(grid.pendingBells, kRenderMaxBells); ++i) Append(out, "\a", 1);
+  for (int i = 0; i < std::min(bells, kRenderMaxBells); ++i) Append(out, "\a", 1);
   if (columns > 0 && rows > 0) {
     int column = std::clamp(grid.cursorColumn, 0, columns - 1);
     int row = std::clamp(grid.cursorRow, 0, rows - 1);

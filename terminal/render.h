@@ -42,12 +42,13 @@ void RenderInvalidate(RenderFront* front);
 
 // Builds into out the bytes that make the terminal show grid: changed cells
 // only, colours only where they change, cursor moves only where the next
-// cell isn't adjacent, up to kRenderMaxBells BELs for grid.pendingBells,
+// cell isn't adjacent, bells BELs (at most kRenderMaxBells),
 // then the cursor to the grid's cursor (clamped onto the visible grid).
 // Never erases with ED/EL/ECH: blanks are written as spaces so that every
 // cell carries its background. A full repaint starts by switching the
 // terminal's autowrap off. front is updated to what the bytes leave shown.
-void RenderFrame(const DeviceScreen& grid, RenderFront* front, const RenderTarget& target, RenderOutput* out);
+void RenderFrame(const DeviceScreen& grid, int bells, RenderFront* front, const RenderTarget& target,
+                 RenderOutput* out);
 
 // The ANSI colour number (0-7) of text-mode colour (0-7): red and blue swap.
 int RenderAnsiColor(int color);

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-SysCalls sysCalls = {::read, ::write, ::poll};
+SysCalls sysCalls = {::read, ::write, ::poll, ::tcsetattr};
 
 int SysWriteAll(int fd, const void* data, size_t size) {
   const char* next = static_cast<const char*>(data);

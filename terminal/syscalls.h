@@ -4,6 +4,7 @@
 
 #include <poll.h>
 #include <sys/types.h>
+#include <termios.h>
 
 #include <cstddef>
 
@@ -11,6 +12,7 @@ struct SysCalls {
   ssize_t (*read)(int fd, void* buffer, size_t size);
   ssize_t (*write)(int fd, const void* data, size_t size);
   int (*poll)(pollfd* fds, nfds_t count, int timeoutMs);
+  int (*tcsetattr)(int fd, int action, const termios* settings);
 };
 
 // The real calls unless a test has put its own in place.

@@ -57,7 +57,8 @@ int64_t MonotonicMs() {
 }
 
 // Raw mode, for the whole run so that nothing is echoed between reads.
-void EnterRawMode() {
+// Returns false when the terminal refuses the settings.
+bool EnterRawMode() {
   termios raw = term.saved;
   // Input: CR stays CR (Enter is 13), no XON/XOFF so Ctrl-S/Ctrl-Q are keys,
   // all 8 bits kept, a break is no interrupt.
@@ -71,7 +72,7 @@ void EnterRawMode() {
   // Each read returns as soon as one byte is there, with no timer.
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(STDOUT_FILENO, TCSANOW, &raw);
+  return sysCalls.tcsetattr(STDOUT_FILENO, TCSANOW, &raw) == 0;
 }
 
 void LeaveRawMode() {
@@ -85,7 +86,7 @@ void LeaveRawMode() {
   SysWriteAll(STDOUT_FILENO, kResetSequence, sizeof kResetSequence - 1);
   // TCSAFLUSH: keys typed after the last read, and late terminal replies,
   // must not spill into the shell.
-  tcsetattr(STDOUT_FILENO, TCSAFLUSH, &term.saved);
+  sysCalls.tcsetattr(STDOUT_FILENO, TCSAFLUSH, &term.saved);
   sigaction(SIGTTOU, &previous, nullptr);
 }
 
@@ -253,19 +254,18 @@ int TermStart() {
   term.rows = rows;
   KeyInit(&term.decoder, term.utf8);
   RenderInvalidate(&front);
-  EnterRawMode();
+  if (!EnterRawMode()) return Refuse("cannot set the terminal to raw mode");
   term.active = true;
   crashRestoreArmed = 1;
   DevReset(std::min(columns, kDeviceMaxColumns), std::min(rows, kDeviceMaxRows));
-  deviceScreen.cellsReadable = false;  // a terminal can't be asked for a cell
-  deviceKeySource = TermReadKey;
+  DevSetCellsReadable(false);  // a terminal can't be asked for a cell
+  DevAttachKeySource(TermReadKey);
   return 0;
 }
 
 void TermFlush() {
   if (!term.active) return;
-  RenderFrame(deviceScreen, &front, RenderTarget{term.columns, term.rows, term.utf8}, &output);
-  deviceScreen.pendingBells = 0;
+  RenderFrame(DevScreen(), DevTakeBells(), &front, RenderTarget{term.columns, term.rows, term.utf8}, &output);
   if (output.size == 0) return;
   // If the terminal didn't take it all, what it shows is unknown.
   if (SysWriteAll(STDOUT_FILENO, output.bytes, output.size) != 0) RenderInvalidate(&front);
@@ -276,7 +276,7 @@ void TermRestore() {
   TermFlush();
   // The quit key leaves the cursor at the start of a line for the shell;
   // any other way out (a signal, end of input) leaves it inside the picture.
-  if (deviceScreen.cursorColumn != 0) MoveBelowPicture();
+  if (DevScreen().cursorColumn != 0) MoveBelowPicture();
   term.active = false;
   crashRestoreArmed = 0;
   LeaveRawMode();

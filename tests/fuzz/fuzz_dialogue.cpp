@@ -56,7 +56,7 @@ Stream stream;
   std::fprintf(stderr, "dialogue check failed: %s (row %d)\n", what, row);
   for (int r = 0; r < kRows; ++r) {
     char text[kColumns + 1] = {};
-    for (int c = 0; c < kColumns; ++c) text[c] = static_cast<char>(deviceScreen.cells[r][c].character);
+    for (int c = 0; c < kColumns; ++c) text[c] = static_cast<char>(DevScreen().cells[r][c].character);
     std::fprintf(stderr, "%2d|%s|\n", r, text);
   }
   std::abort();
@@ -66,13 +66,13 @@ Stream stream;
 // strings: these checks run at every key and dominate the run time.
 bool Shows(int row, int column, const char* text) {
   for (; *text; ++text, ++column)
-    if (column >= kColumns || deviceScreen.cells[row][column].character != static_cast<uint8_t>(*text)) return false;
+    if (column >= kColumns || DevScreen().cells[row][column].character != static_cast<uint8_t>(*text)) return false;
   return true;
 }
 
 bool Blank(int row, int column, int count) {
   for (int c = column; c < column + count && c < kColumns; ++c)
-    if (deviceScreen.cells[row][c].character != ' ') return false;
+    if (DevScreen().cells[row][c].character != ' ') return false;
   return true;
 }
 
@@ -81,8 +81,8 @@ bool RowBlank(int row) { return Blank(row, 0, kColumns); }
 // The two-column number that ends at column end, or 0 if it isn't one:
 // a space and a digit 1-9, or two digits without a leading zero.
 int NumberAt(int row, int end) {
-  char tens = static_cast<char>(deviceScreen.cells[row][end - 1].character);
-  char ones = static_cast<char>(deviceScreen.cells[row][end].character);
+  char tens = static_cast<char>(DevScreen().cells[row][end - 1].character);
+  char ones = static_cast<char>(DevScreen().cells[row][end].character);
   if (ones < '0' || ones > '9') return 0;
   if (tens == ' ') return ones - '0';
   if (tens < '1' || tens > '9') return 0;
@@ -123,7 +123,7 @@ void CheckPicksWindow() {
   if (full && drawn != 20) Fail("full-screen message before twenty rows");
   int promptEnd = 6 + static_cast<int>(full ? sizeof kFullScreen - 1 : sizeof kPrompt - 1);
   if (!Blank(kPromptRow, promptEnd, kColumns - promptEnd)) Fail("prompt row tail", kPromptRow);
-  if (deviceScreen.cursorColumn != promptEnd || deviceScreen.cursorRow != kPromptRow)
+  if (DevScreen().cursorColumn != promptEnd || DevScreen().cursorRow != kPromptRow)
     Fail("cursor not behind the prompt", kPromptRow);
 }
 
@@ -140,14 +140,14 @@ bool PicksWindowShows() {
 void CheckAttributes(uint8_t attribute) {
   for (int row = 0; row < kRows; ++row)
     for (int column = 0; column < kColumns; ++column)
-      if (deviceScreen.cells[row][column].attribute != attribute) Fail("cell attribute", row);
+      if (DevScreen().cells[row][column].attribute != attribute) Fail("cell attribute", row);
 }
 
 // Before every read: from the start screen on, the dialogue draws only in
 // white on blue, and the cursor stays on the screen.
 void CheckScreen() {
-  if (deviceScreen.cursorColumn < 0 || deviceScreen.cursorColumn >= kColumns || deviceScreen.cursorRow < 0 ||
-      deviceScreen.cursorRow >= kRows)
+  if (DevScreen().cursorColumn < 0 || DevScreen().cursorColumn >= kColumns || DevScreen().cursorRow < 0 ||
+      DevScreen().cursorRow >= kRows)
     Fail("cursor off the grid");
   CheckAttributes(kDialogueAttribute);
   if (PicksWindowShows()) CheckPicksWindow();
@@ -157,7 +157,7 @@ void CheckScreen() {
 void CheckNothingOffGrid() {
   for (int row = 0; row < kDeviceMaxRows; ++row)
     for (int column = row < kRows ? kColumns : 0; column < kDeviceMaxColumns; ++column) {
-      DeviceCell cell = deviceScreen.cells[row][column];
+      DeviceCell cell = DevScreen().cells[row][column];
       if (cell.character != ' ' || cell.attribute != 0x07) Fail("cell written outside the grid", row);
     }
 }
@@ -205,15 +205,12 @@ int FuzzClock(RndDateTime* now) {
 void ResetAll(const uint8_t* data, size_t size) {
   stream = Stream{data, size, 0, 0};
   DevReset(kColumns, kRows);
-  deviceKeyboardMode = kDeviceEchoOff | kDeviceRawInput;
-  deviceKeyboardStatusFails = false;
-  consoleState = ConsoleState{};
-  keyboardState = KeyboardState{0, 0, 0xFF, 0};
-  deviceKeySource = FuzzKeySource;
+  ConReset();
+  DevAttachKeySource(FuzzKeySource);
   ConInit();
   enteredUpper = 0;
   rangeLimit = 0;
-  rndState.word = 1;
+  RndSeed(1);
   RndZoneSetupFrom(nullptr);
   rndReadClock = FuzzClock;
   pickExit = FuzzExit;

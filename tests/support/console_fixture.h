@@ -33,14 +33,11 @@ inline int ScriptedKeySource(DeviceKey* key) {
 // keyboard back at their start values, then ConInit, and no keys queued.
 inline void ResetConsole(int columns = 80, int rows = 25) {
   DevReset(columns, rows);
-  deviceKeyboardMode = kDeviceEchoOff | kDeviceRawInput;
-  deviceKeyboardStatusFails = false;
-  consoleState = ConsoleState{};
-  keyboardState = KeyboardState{0, 0, 0xFF, 0};
+  ConReset();
   scriptedKeys.clear();
-  deviceKeySource = ScriptedKeySource;
+  DevAttachKeySource(ScriptedKeySource);
   ConInit();
-  deviceCalls = DeviceCalls{};
+  DevClearCalls();
 }
 
 // Queues each byte of text as a key with that character code.
@@ -58,9 +55,29 @@ inline void TypeFailedRead() { scriptedKeys.push_back({DeviceKey{0, 0}, true}); 
 // The characters of a 0-based screen row.
 inline std::string ScreenRow(int row) {
   std::string text;
-  for (int column = 0; column < deviceScreen.columns; ++column)
-    text += static_cast<char>(deviceScreen.cells[row][column].character);
+  for (int column = 0; column < DevScreen().columns; ++column)
+    text += static_cast<char>(DevScreen().cells[row][column].character);
   return text;
 }
 
-inline uint8_t AttributeAt(int column, int row) { return deviceScreen.cells[row][column].attribute; }
+inline uint8_t AttributeAt(int column, int row) { return DevScreen().cells[row][column].attribute; }
+
+// The grid's 0-based cursor as "column,row".
+inline std::string Cursor() {
+  return std::to_string(DevScreen().cursorColumn) + "," + std::to_string(DevScreen().cursorRow);
+}
+
+// Row r of the grid holds 'A' + r across the screen, in light grey on
+// black; not counted as calls.
+inline void LetterRows() {
+  for (int row = 0; row < DevScreen().rows; ++row)
+    DevWriteNCell(DeviceCell{static_cast<uint8_t>('A' + row), 0x07}, DevScreen().columns, 0, row);
+  DevClearCalls();
+}
+
+// Fills the whole grid with one cell, behind the console's back; the calls
+// it costs are not counted.
+inline void FillGrid(DeviceCell cell) {
+  DevWriteNCell(cell, DevScreen().columns * DevScreen().rows, 0, 0);
+  DevClearCalls();
+}

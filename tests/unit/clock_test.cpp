@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "clock.h"
+#include "scoped_override.h"
 
 namespace {
 
@@ -20,17 +21,8 @@ constexpr RndZone kEastern = {18000, true};
 
 class ClockTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    savedClock = rndReadClock;
-    savedZone = rndZone;
-    rndReadClock = FixedClock;
-  }
-  void TearDown() override {
-    rndReadClock = savedClock;
-    rndZone = savedZone;
-  }
-  int (*savedClock)(RndDateTime*);
-  RndZone savedZone;
+  ScopedOverride<int (*)(RndDateTime*)> clock{rndReadClock, FixedClock};
+  ScopedOverride<RndZone> zone{rndZone};
 };
 
 struct ReadingCase {
@@ -95,7 +87,7 @@ TEST_F(ClockTest, PlatformClockMatchesSystemTime) {
   // With the C library's zone set to UTC, the local reading is UTC itself.
   setenv("TZ", "UTC0", 1);
   tzset();
-  rndReadClock = savedClock;
+  rndReadClock = clock.Original();
   rndZone = kUtc;
   time_t before = time(nullptr);
   int32_t reading = RndClockSeconds();

@@ -12,22 +12,18 @@ namespace {
 
 constexpr int kRawNoEcho = kDeviceEchoOff | kDeviceRawInput;
 
-std::string Cursor() {
-  return std::to_string(deviceScreen.cursorColumn) + "," + std::to_string(deviceScreen.cursorRow);
-}
-
 // The keyboard was not touched since the last look: the read came from
 // the push-back slot or the pending half of an extended key.
 struct ReadsWatcher {
-  long start = deviceCalls.kbdCharIn;
-  long Reads() const { return deviceCalls.kbdCharIn - start; }
+  long start = DevCalls().kbdCharIn;
+  long Reads() const { return DevCalls().kbdCharIn - start; }
 };
 
 TEST(ConGetKey, FirstReadWaitsForTheKeyboard) {
   ResetConsole();
   TypeText("a");
   EXPECT_EQ(ConGetKey(), 'a');
-  EXPECT_EQ(deviceCalls.kbdCharIn, 1);
+  EXPECT_EQ(DevCalls().kbdCharIn, 1);
   EXPECT_THROW(ConGetKey(), KeysExhausted);  // nothing pending: it waits again
 }
 
@@ -39,7 +35,7 @@ TEST(ConGetKey, ExtendedKeyReadsAsZeroThenItsScanCode) {
     ReadsWatcher watch;
     EXPECT_EQ(ConGetKey(), 0x48);
     EXPECT_EQ(watch.Reads(), 0);
-    EXPECT_EQ(keyboardState.pendingPrefix, 0xFF);
+    EXPECT_EQ(ConKeyboardState().pendingPrefix, 0xFF);
   }
 }
 
@@ -50,13 +46,13 @@ TEST(ConUngetKey, OneSlotHoldingTheLowByte) {
   EXPECT_EQ(ConGetKey(), 65);
   TypeText("z");
   EXPECT_EQ(ConGetKey(), 'z');
-  EXPECT_EQ(deviceCalls.kbdCharIn, 1);
+  EXPECT_EQ(DevCalls().kbdCharIn, 1);
 
   EXPECT_EQ(ConUngetKey(-1), 255);
   EXPECT_EQ(ConGetKey(), 255);
   EXPECT_EQ(ConUngetKey(0x141), 0x41);
   EXPECT_EQ(ConGetKey(), 0x41);
-  EXPECT_EQ(deviceCalls.kbdCharIn, 1);
+  EXPECT_EQ(DevCalls().kbdCharIn, 1);
 }
 
 TEST(ConUngetKey, PushedKeyComesBeforeThePendingScanCode) {
@@ -66,28 +62,28 @@ TEST(ConUngetKey, PushedKeyComesBeforeThePendingScanCode) {
   ConUngetKey(65);
   EXPECT_EQ(ConGetKey(), 65);
   EXPECT_EQ(ConGetKey(), 0x50);
-  EXPECT_EQ(deviceCalls.kbdCharIn, 1);
+  EXPECT_EQ(DevCalls().kbdCharIn, 1);
 }
 
 TEST(ConGetKey, FailedReadReturnsMinusOneAndChangesNothing) {
   ResetConsole();
   TypeFailedRead();
-  KeyboardState before = keyboardState;
+  KeyboardState before = ConKeyboardState();
   EXPECT_EQ(ConGetKey(), -1);
-  EXPECT_EQ(keyboardState.hasPushedKey, before.hasPushedKey);
-  EXPECT_EQ(keyboardState.pendingPrefix, before.pendingPrefix);
+  EXPECT_EQ(ConKeyboardState().hasPushedKey, before.hasPushedKey);
+  EXPECT_EQ(ConKeyboardState().pendingPrefix, before.pendingPrefix);
 
-  deviceKeySource = nullptr;  // no key source at all
+  DevAttachKeySource(nullptr);  // no key source at all
   EXPECT_EQ(ConGetKey(), -1);
 }
 
 int modeDuringRead;
 int RecordModeThenFail(DeviceKey*) {
-  modeDuringRead = deviceKeyboardMode;
+  modeDuringRead = DevKeyboardMode();
   return 1;
 }
 int RecordModeThenKey(DeviceKey* key) {
-  modeDuringRead = deviceKeyboardMode;
+  modeDuringRead = DevKeyboardMode();
   *key = DeviceKey{'k', 0};
   return 0;
 }
@@ -111,15 +107,16 @@ TEST(ConGetKey, SwitchesToRawModeOnlyForTheReadThatNeedsIt) {
   };
   for (const Case& c : cases) {
     ResetConsole();
-    deviceKeyboardMode = c.mode;
-    deviceKeyboardStatusFails = c.statusFails;
-    deviceKeySource = c.readFails ? RecordModeThenFail : RecordModeThenKey;
+    DevKbdSetStatus(c.mode);
+    DevSetKeyboardStatusFails(c.statusFails);
+    DevAttachKeySource(c.readFails ? RecordModeThenFail : RecordModeThenKey);
+    DevClearCalls();
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " status fails " << c.statusFails << " read fails "
                                     << c.readFails);
     EXPECT_EQ(ConGetKey(), c.readFails ? -1 : 'k');
-    EXPECT_EQ(deviceCalls.kbdSetStatus, c.modeChanges);
+    EXPECT_EQ(DevCalls().kbdSetStatus, c.modeChanges);
     EXPECT_EQ(modeDuringRead, c.modeDuringRead);
-    EXPECT_EQ(deviceKeyboardMode, c.mode);
+    EXPECT_EQ(DevKeyboardMode(), c.mode);
   }
 }
 
@@ -134,14 +131,14 @@ TEST(ConGetKeyEcho, EchoesReadKeysButNotPushedBackOnes) {
   EXPECT_EQ(Cursor(), "3,0");
 
   ConUngetKey('y');
-  long writes = deviceCalls.writeCharStr;
+  long writes = DevCalls().writeCharStr;
   EXPECT_EQ(ConGetKeyEcho(), 'y');
-  EXPECT_EQ(deviceCalls.writeCharStr, writes);
+  EXPECT_EQ(DevCalls().writeCharStr, writes);
   EXPECT_EQ(Cursor(), "3,0");
 
   TypeFailedRead();  // no key: nothing to show
   EXPECT_EQ(ConGetKeyEcho(), -1);
-  EXPECT_EQ(deviceCalls.writeCharStr, writes);
+  EXPECT_EQ(DevCalls().writeCharStr, writes);
   EXPECT_EQ(Cursor(), "3,0");
 }
 
@@ -208,8 +205,8 @@ TEST(ConScanf, TwoDigitFieldExamples) {
       EXPECT_EQ(ConGetKey(), kF1);
     }
     EXPECT_EQ(watch.Reads(), 0);
-    EXPECT_EQ(keyboardState.hasPushedKey, 0);
-    EXPECT_EQ(keyboardState.pendingPrefix, 0xFF);
+    EXPECT_EQ(ConKeyboardState().hasPushedKey, 0);
+    EXPECT_EQ(ConKeyboardState().pendingPrefix, 0xFF);
   }
 }
 
@@ -313,7 +310,7 @@ TEST(ConScanf, UnknownConversionOrCutFormatEndsTheScan) {
   for (const char* format : {"%", "%5", "%hh", "% d"}) {
     ResetConsole();
     EXPECT_EQ(ConScanf(format, &a), 0) << format;
-    EXPECT_EQ(deviceCalls.kbdCharIn, 0) << format;
+    EXPECT_EQ(DevCalls().kbdCharIn, 0) << format;
   }
 }
 

@@ -5,12 +5,6 @@
 
 namespace {
 
-void FillScreen(uint8_t character, uint8_t attribute = 0x07) {
-  for (int row = 0; row < deviceScreen.rows; ++row)
-    for (int column = 0; column < deviceScreen.columns; ++column)
-      deviceScreen.cells[row][column] = DeviceCell{character, attribute};
-}
-
 // The window as 0-based left, top, right, bottom.
 std::string Window() {
   const ConsoleState& s = consoleState;
@@ -18,28 +12,24 @@ std::string Window() {
          "," + std::to_string(s.windowBottom);
 }
 
-std::string Cursor() {
-  return std::to_string(deviceScreen.cursorColumn) + "," + std::to_string(deviceScreen.cursorRow);
-}
-
 TEST(ConInit, TakesSizeAndAttributeUnderTheCursorLessBlink) {
   DevReset(132, 43);
-  deviceScreen.cursorColumn = 3;
-  deviceScreen.cursorRow = 4;
-  deviceScreen.cells[4][3].attribute = 0x9E;
-  consoleState = ConsoleState{};
+  DevWriteNCell(DeviceCell{' ', 0x9E}, 1, 3, 4);
+  DevSetCursor(3, 4);
+  DevClearCalls();
+  ConReset();
   ConInit();
   EXPECT_EQ(consoleState.screenColumns, 132);
   EXPECT_EQ(consoleState.screenRows, 43);
   EXPECT_EQ(consoleState.attribute, 0x1E);
   EXPECT_EQ(Window(), "0,0,131,42");
   EXPECT_EQ(Cursor(), "3,4");
-  EXPECT_EQ(deviceCalls.setCursor + deviceCalls.writeNCell + deviceCalls.writeCharStr + deviceCalls.scrollUp, 0);
+  EXPECT_EQ(DevCalls().setCursor + DevCalls().writeNCell + DevCalls().writeCharStr + DevCalls().scrollUp, 0);
 }
 
 TEST(ConInit, FailedModeQueryGivesTheDefaults) {
   DevReset(0, 0);  // no text screen: the mode query fails
-  consoleState = ConsoleState{};
+  ConReset();
   ConInit();
   EXPECT_EQ(consoleState.screenColumns, 80);
   EXPECT_EQ(consoleState.screenRows, 25);
@@ -49,9 +39,9 @@ TEST(ConInit, FailedModeQueryGivesTheDefaults) {
 
 TEST(ConInit, UnreadableCellGivesLightGrey) {
   DevReset(80, 25);
-  deviceScreen.cells[0][0].attribute = 0x1F;
-  deviceScreen.cellsReadable = false;
-  consoleState = ConsoleState{};
+  DevWriteNCell(DeviceCell{' ', 0x1F}, 1, 0, 0);
+  DevSetCellsReadable(false);
+  ConReset();
   ConInit();
   EXPECT_EQ(consoleState.attribute, 0x07);
   EXPECT_EQ(Window(), "0,0,79,24");
@@ -154,11 +144,11 @@ TEST(ConAttribute, ChangesOnlyWhatIsWrittenAfterwards) {
 
 TEST(ConClearWindow, WholeScreenIsOneDeviceWrite) {
   ResetConsole();
-  FillScreen('x');
+  FillGrid(DeviceCell{'x', 0x07});
   consoleState.attribute = 0x1F;
   ConSetCursor(40, 12);
   ConClearWindow();
-  EXPECT_EQ(deviceCalls.writeNCell, 1);
+  EXPECT_EQ(DevCalls().writeNCell, 1);
   for (int row = 0; row < 25; ++row) {
     ASSERT_EQ(ScreenRow(row), std::string(80, ' ')) << row;
     ASSERT_EQ(AttributeAt(0, row), 0x1F);
@@ -169,11 +159,11 @@ TEST(ConClearWindow, WholeScreenIsOneDeviceWrite) {
 
 TEST(ConClearWindow, SmallerWindowBlanksOnlyItsCells) {
   ResetConsole();
-  FillScreen('x');
+  FillGrid(DeviceCell{'x', 0x07});
   ConSetWindow(3, 2, 6, 4);  // columns 2-5, rows 1-3
   consoleState.attribute = 0x1F;
   ConClearWindow();
-  EXPECT_EQ(deviceCalls.writeNCell, 3);
+  EXPECT_EQ(DevCalls().writeNCell, 3);
   std::string outside(80, 'x');
   std::string inside = "xx    " + std::string(74, 'x');
   EXPECT_EQ(ScreenRow(0), outside);
@@ -190,22 +180,15 @@ TEST(ConCursor, AsksTheDeviceEachTime) {
   ConSetCursor(12, 7);
   EXPECT_EQ(ConCursorColumn(), 12);
   EXPECT_EQ(ConCursorRow(), 7);
-  deviceScreen.cursorColumn = 30;  // moved behind the console's back
+  DevSetCursor(30, 7);  // moved behind the console's back
   EXPECT_EQ(ConCursorColumn(), 30);
-  EXPECT_EQ(deviceCalls.getCursor, 3);
+  EXPECT_EQ(DevCalls().getCursor, 3);
 }
 
 TEST(ConCursor, SetCursorIsUnchecked) {
   ResetConsole();
   ConSetCursor(200, 100);
   EXPECT_EQ(Cursor(), "200,100");
-}
-
-// Rows 0-24 hold 'A'..'Y' across the screen.
-void LetterRows() {
-  for (int row = 0; row < 25; ++row)
-    for (int column = 0; column < 80; ++column)
-      deviceScreen.cells[row][column] = DeviceCell{static_cast<uint8_t>('A' + row), 0x07};
 }
 
 TEST(ConScrollWindow, MovesTheRectangleUpAndBlanksTheBottom) {

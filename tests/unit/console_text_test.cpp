@@ -11,17 +11,6 @@ int Write(std::string_view text) {
   return ConWriteText(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
 }
 
-std::string Cursor() {
-  return std::to_string(deviceScreen.cursorColumn) + "," + std::to_string(deviceScreen.cursorRow);
-}
-
-// Rows 0-24 hold 'A'..'Y' across the screen.
-void LetterRows() {
-  for (int row = 0; row < 25; ++row)
-    for (int column = 0; column < 80; ++column)
-      deviceScreen.cells[row][column] = DeviceCell{static_cast<uint8_t>('A' + row), 0x07};
-}
-
 std::string Blank(int n) { return std::string(n, ' '); }
 
 TEST(ConWriteText, WrapsAtOnceWhenTheLastColumnFills) {
@@ -30,7 +19,7 @@ TEST(ConWriteText, WrapsAtOnceWhenTheLastColumnFills) {
   Write("abc");
   EXPECT_EQ(ScreenRow(5).substr(77), "abc");
   EXPECT_EQ(Cursor(), "0,6");
-  EXPECT_EQ(deviceCalls.scrollUp, 0);
+  EXPECT_EQ(DevCalls().scrollUp, 0);
 }
 
 TEST(ConWriteText, WrapOnTheBottomRowScrollsAtOnce) {
@@ -38,7 +27,7 @@ TEST(ConWriteText, WrapOnTheBottomRowScrollsAtOnce) {
   LetterRows();
   ConSetCursor(77, 24);
   Write("abc");
-  EXPECT_EQ(deviceCalls.scrollUp, 1);
+  EXPECT_EQ(DevCalls().scrollUp, 1);
   EXPECT_EQ(ScreenRow(0), std::string(80, 'B'));
   EXPECT_EQ(ScreenRow(23), std::string(77, 'Y') + "abc");
   EXPECT_EQ(ScreenRow(24), Blank(80));
@@ -88,8 +77,8 @@ TEST(ConWriteText, BellRingsAndWritesNothing) {
   ResetConsole();
   ConSetCursor(4, 4);
   EXPECT_EQ(Write("\a"), 7);
-  EXPECT_EQ(deviceCalls.beep, 1);
-  EXPECT_EQ(deviceCalls.writeCharStr, 0);
+  EXPECT_EQ(DevCalls().beep, 1);
+  EXPECT_EQ(DevCalls().writeCharStr, 0);
   EXPECT_EQ(Cursor(), "4,4");
 }
 
@@ -97,16 +86,16 @@ TEST(ConWriteText, OtherControlBytesAreShownAsCharacters) {
   ResetConsole();
   const uint8_t text[] = {'a', 9, 0, 27, 0xE9};
   EXPECT_EQ(ConWriteText(text, 5), 0xE9);  // the last byte, unsigned
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(deviceScreen.cells[0][i].character, text[i]) << i;
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(DevScreen().cells[0][i].character, text[i]) << i;
   EXPECT_EQ(Cursor(), "5,0");
-  EXPECT_EQ(deviceCalls.writeCharStr, 1);
+  EXPECT_EQ(DevCalls().writeCharStr, 1);
 }
 
 TEST(ConWriteText, NothingToWriteLeavesTheCursor) {
   ResetConsole();
   ConSetCursor(3, 3);
   EXPECT_EQ(ConWriteText(nullptr, 0), 0);
-  EXPECT_EQ(deviceCalls.writeCharStr, 0);
+  EXPECT_EQ(DevCalls().writeCharStr, 0);
   EXPECT_EQ(Cursor(), "3,3");
 }
 
@@ -115,20 +104,20 @@ TEST(ConWriteText, ReadsTheCursorOnceAndPlacesItOnceWithOneWritePerRun) {
   Write("Hello\r\nWorld\a!");
   EXPECT_EQ(ScreenRow(0).substr(0, 5), "Hello");
   EXPECT_EQ(ScreenRow(1).substr(0, 6), "World!");
-  EXPECT_EQ(deviceCalls.getCursor, 2);  // column and row, once each
-  EXPECT_EQ(deviceCalls.setCursor, 1);
-  EXPECT_EQ(deviceCalls.writeCharStr, 3);  // "Hello", "World", "!"
+  EXPECT_EQ(DevCalls().getCursor, 2);  // column and row, once each
+  EXPECT_EQ(DevCalls().setCursor, 1);
+  EXPECT_EQ(DevCalls().writeCharStr, 3);  // "Hello", "World", "!"
 
   // A wrap ends a run as well: 100 characters from column 0 are two runs.
   ResetConsole();
   Write(std::string(100, 'z'));
-  EXPECT_EQ(deviceCalls.writeCharStr, 2);
+  EXPECT_EQ(DevCalls().writeCharStr, 2);
   EXPECT_EQ(Cursor(), "20,1");
 }
 
 TEST(ConWriteText, WrapsAndScrollsWithinASmallWindow) {
   ResetConsole();
-  for (int row = 0; row < 25; ++row) std::fill_n(&deviceScreen.cells[row][0], 80, DeviceCell{'.', 0x07});
+  FillGrid(DeviceCell{'.', 0x07});
   ConSetWindow(11, 3, 15, 5);  // columns 10-14, rows 2-4
   Write("abcdefghijklmnop");
   EXPECT_EQ(ScreenRow(1).substr(8, 9), ".........");
@@ -169,28 +158,28 @@ TEST(ConPrintf, FormatsAsPrintfAndCountsWhatItProduced) {
   // A 0 byte from %c is a character like any other.
   ResetConsole();
   EXPECT_EQ(ConPrintf("a%cb", 0), 3);
-  EXPECT_EQ(deviceScreen.cells[0][1].character, 0);
-  EXPECT_EQ(deviceScreen.cells[0][2].character, 'b');
+  EXPECT_EQ(DevScreen().cells[0][1].character, 0);
+  EXPECT_EQ(DevScreen().cells[0][2].character, 'b');
 }
 
 TEST(ConPrintf, HandsTheWriterBatchesOfEighty) {
   const std::string text(200, 'q');
   ResetConsole();
   ConSetCursor(10, 0);
-  deviceCalls = DeviceCalls{};
+  DevClearCalls();
   EXPECT_EQ(ConPrintf("%s", text.c_str()), 200);
   // Each writer call places the cursor once: three calls. From column 10,
   // batches of 80, 80, 40 split into runs 70+10, 70+10, 40.
-  EXPECT_EQ(deviceCalls.setCursor, 3);
-  EXPECT_EQ(deviceCalls.writeCharStr, 5);
+  EXPECT_EQ(DevCalls().setCursor, 3);
+  EXPECT_EQ(DevCalls().writeCharStr, 5);
   std::string viaPrintf[4] = {ScreenRow(0), ScreenRow(1), ScreenRow(2), ScreenRow(3)};
-  int column = deviceScreen.cursorColumn;
+  int column = DevScreen().cursorColumn;
 
   ResetConsole();
   ConSetCursor(10, 0);
   Write(text);
   for (int row = 0; row < 4; ++row) EXPECT_EQ(ScreenRow(row), viaPrintf[row]) << row;
-  EXPECT_EQ(deviceScreen.cursorColumn, column);
+  EXPECT_EQ(DevScreen().cursorColumn, column);
 }
 
 TEST(ConPrintf, WritesAResultLongerThanItsStackBufferWhole) {
@@ -202,7 +191,7 @@ TEST(ConPrintf, WritesAResultLongerThanItsStackBufferWhole) {
   for (int row = 0; row < 24; ++row) EXPECT_EQ(ScreenRow(row), std::string(80, 'w')) << row;
   EXPECT_EQ(ScreenRow(24), Blank(80));
   EXPECT_EQ(Cursor(), "0,24");
-  EXPECT_EQ(deviceCalls.writeCharStr, 25);  // one run per batch of 80
+  EXPECT_EQ(DevCalls().writeCharStr, 25);  // one run per batch of 80
 }
 
 }  // namespace

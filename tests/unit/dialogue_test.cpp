@@ -14,6 +14,7 @@
 #include "clock.h"
 #include "random.h"
 #include "console_fixture.h"
+#include "scoped_override.h"
 
 namespace {
 
@@ -84,8 +85,8 @@ bool EveryCellHas(uint8_t attribute) {
 
 // 0-based cursor position, as the grid keeps it.
 void ExpectCursor(int column, int row) {
-  EXPECT_EQ(deviceScreen.cursorColumn, column);
-  EXPECT_EQ(deviceScreen.cursorRow, row);
+  EXPECT_EQ(DevScreen().cursorColumn, column);
+  EXPECT_EQ(DevScreen().cursorRow, row);
 }
 
 void ExpectStartScreen() {
@@ -114,19 +115,8 @@ class DialogueTest : public ::testing::Test {
     ResetConsole();
     enteredUpper = 0;
     rangeLimit = 0;
-    rndState = RndState{1};
-    savedZone = rndZone;
-    savedClock = rndReadClock;
-    savedExit = pickExit;
-    rndZone = RndZone{0, false};
-    rndReadClock = CountingClock;
+    RndSeed(1);
     clockReads = 0;
-    pickExit = ThrowingExit;
-  }
-  void TearDown() override {
-    rndZone = savedZone;
-    rndReadClock = savedClock;
-    pickExit = savedExit;
   }
 
   // The picks window on a fresh white-on-blue screen, as PickMain opens it.
@@ -153,9 +143,9 @@ class DialogueTest : public ::testing::Test {
   }
 
   int exitCode = -1;
-  RndZone savedZone{};
-  int (*savedClock)(RndDateTime*) = nullptr;
-  void (*savedExit)(int) = nullptr;
+  ScopedOverride<RndZone> zone{rndZone, RndZone{0, false}};
+  ScopedOverride<int (*)(RndDateTime*)> clock{rndReadClock, CountingClock};
+  ScopedOverride<void (*)(int)> exit{pickExit, ThrowingExit};
 };
 
 // ---- Start screen ----
@@ -216,8 +206,8 @@ TEST_P(RangeFieldTest, SetsValuesShowsRangeAndReadsExactlyTheTypedKeys) {
   EXPECT_EQ(enteredUpper, c.upper);
   EXPECT_EQ(rangeLimit, c.limit);
   EXPECT_TRUE(scriptedKeys.empty());
-  EXPECT_EQ(deviceCalls.kbdCharIn, static_cast<long>(std::string(c.keys).size()) + 1);
-  EXPECT_FALSE(keyboardState.hasPushedKey);
+  EXPECT_EQ(DevCalls().kbdCharIn, static_cast<long>(std::string(c.keys).size()) + 1);
+  EXPECT_FALSE(ConKeyboardState().hasPushedKey);
   // Row 7 holds the line alone: nothing of the prompt or the echo is left.
   EXPECT_EQ(Row(7), RowWith(14, kSoftwareLine));
   EXPECT_EQ(Row(8), RangeLine(c.limit));
@@ -269,9 +259,9 @@ TEST_F(DialogueTest, ExtendedKeyEndingTheFieldAlsoEndsTheWait) {
     TypeExtended(0x48);
     ASSERT_NO_THROW(PickRangeEntry());
     EXPECT_EQ(enteredUpper, c.upper);
-    EXPECT_EQ(deviceCalls.kbdCharIn, static_cast<long>(std::string(c.digits).size()) + 1);
-    EXPECT_FALSE(keyboardState.hasPushedKey);
-    EXPECT_EQ(keyboardState.pendingPrefix, 0xFF);
+    EXPECT_EQ(DevCalls().kbdCharIn, static_cast<long>(std::string(c.digits).size()) + 1);
+    EXPECT_FALSE(ConKeyboardState().hasPushedKey);
+    EXPECT_EQ(ConKeyboardState().pendingPrefix, 0xFF);
   }
 }
 
@@ -281,9 +271,9 @@ TEST_F(DialogueTest, ExtendedKeyAtTheWaitLeavesItsScanCodePending) {
   TypeText("49\r");
   TypeExtended(0x51);
   ASSERT_NO_THROW(PickRangeEntry());
-  EXPECT_EQ(deviceCalls.kbdCharIn, 4);
+  EXPECT_EQ(DevCalls().kbdCharIn, 4);
   EXPECT_EQ(ConGetKey(), 0x51);
-  EXPECT_EQ(deviceCalls.kbdCharIn, 4);
+  EXPECT_EQ(DevCalls().kbdCharIn, 4);
 }
 
 // ---- Picks window ----
@@ -441,7 +431,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Without a test's seam, Q ends the process itself with exit code 0.
 TEST_F(DialogueTest, QuitEndsTheProcessWithZero) {
-  pickExit = savedExit;
+  pickExit = exit.Original();
   TypeText("Q");
   EXPECT_EXIT(RunWindow(49), ::testing::ExitedWithCode(0), "");
 }
@@ -529,7 +519,7 @@ TEST_F(DialogueTest, ExtendedKeyAtTheRangeWaitAnswersTheFirstPrompt) {
   TypeExtended(0x51);
   ASSERT_EQ(Run(PickMain), Ended::exited);
   EXPECT_EQ(exitCode, 0);
-  EXPECT_EQ(deviceCalls.kbdCharIn, 4);
+  EXPECT_EQ(DevCalls().kbdCharIn, 4);
   ExpectSignOffScreen();
 }
 
@@ -584,7 +574,7 @@ TEST_F(DialogueTest, FieldWithoutDigitsOnASecondTryShowsZero) {
 TEST_F(DialogueTest, FailingReadsNeverOpenTheWindow) {
   for (int i = 0; i < 10; ++i) TypeFailedRead();
   ASSERT_EQ(Run(PickMain), Ended::keysRanOut);
-  EXPECT_EQ(deviceCalls.kbdCharIn, 11);
+  EXPECT_EQ(DevCalls().kbdCharIn, 11);
   ExpectStartScreen();
 }
 

@@ -5,6 +5,7 @@
 
 #include "clock.h"
 #include "random.h"
+#include "scoped_override.h"
 
 namespace {
 
@@ -17,20 +18,9 @@ int fixedClock(RndDateTime* now) {
 
 class RandomTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    savedState = rndState;
-    savedClock = rndReadClock;
-    savedZone = rndZone;
-    rndState = {1};
-  }
-  void TearDown() override {
-    rndState = savedState;
-    rndReadClock = savedClock;
-    rndZone = savedZone;
-  }
-  RndState savedState;
-  int (*savedClock)(RndDateTime*);
-  RndZone savedZone;
+  ScopedOverride<RndState> state{rndState, RndState{1}};
+  ScopedOverride<int (*)(RndDateTime*)> clock{rndReadClock};
+  ScopedOverride<RndZone> zone{rndZone};
 };
 
 TEST_F(RandomTest, FirstStepFromTheInitialStateIsMultiplierPlusOne) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-DeviceScreen& grid = deviceScreen;  // the renderer reads the device grid
+DeviceScreen grid;  // the renderer is pure over the grid it is given
 RenderFront front;
 RenderOutput out;
 
@@ -113,15 +113,17 @@ struct ModelTerminal {
 ModelTerminal model;
 
 void NewGrid(int columns, int rows, uint8_t attribute = 0x1F) {
-  DevReset(columns, rows);
+  grid.columns = columns;
+  grid.rows = rows;
+  grid.cursorColumn = grid.cursorRow = 0;
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c) grid.cells[r][c] = DeviceCell{' ', attribute};
   RenderInvalidate(&front);
 }
 
 // Renders a frame onto the model terminal and returns its bytes.
-std::string Frame(int columns, int rows, bool utf8 = true) {
-  RenderFrame(grid, &front, RenderTarget{columns, rows, utf8}, &out);
+std::string Frame(int columns, int rows, bool utf8 = true, int bells = 0) {
+  RenderFrame(grid, bells, &front, RenderTarget{columns, rows, utf8}, &out);
   EXPECT_FALSE(out.overflow);
   model.Play(out.bytes, out.size, utf8);
   return std::string(out.bytes, out.size);
@@ -223,11 +225,8 @@ TEST_F(TerminalRender, BlinkIsSgr5AndClearedWith25) {
 
 TEST_F(TerminalRender, BellsRingAsBelCappedPerFrame) {
   Frame(80, 25);
-  grid.pendingBells = 2;
-  EXPECT_EQ(Frame(80, 25), "\a\a");
-  grid.pendingBells = 1000;
-  EXPECT_EQ(Frame(80, 25), std::string(kRenderMaxBells, '\a'));
-  EXPECT_EQ(grid.pendingBells, 1000) << "the caller clears them";
+  EXPECT_EQ(Frame(80, 25, true, 2), "\a\a");
+  EXPECT_EQ(Frame(80, 25, true, 1000), std::string(kRenderMaxBells, '\a'));
 }
 
 TEST_F(TerminalRender, ControlBytesAreDrawnAsGlyphsNeverSent) {

@@ -73,7 +73,7 @@ bool SameSettings(const termios& a, const termios& b) {
 
 bool ReadsKey(int charCode, int scanCode) {
   DeviceKey key{};
-  return deviceKeySource(&key) == 0 && key.charCode == charCode && key.scanCode == scanCode;
+  return DevKbdCharIn(&key) == 0 && key.charCode == charCode && key.scanCode == scanCode;
 }
 
 // Every other read is interrupted first.
@@ -110,12 +110,12 @@ TEST_F(TerminalSession, KeysArriveDecodedAndEndOfInputEndsWithTheTerminalRestore
         termios raw;
         tcgetattr(STDOUT_FILENO, &raw);
         if (raw.c_lflag & (ECHO | ICANON) || !(raw.c_lflag & ISIG) || raw.c_iflag & (ICRNL | IXON)) std::_Exit(11);
-        if (deviceScreen.columns != 80 || deviceScreen.rows != 25 || deviceScreen.cellsReadable) std::_Exit(12);
+        if (DevScreen().columns != 80 || DevScreen().rows != 25 || DevScreen().cellsReadable) std::_Exit(12);
         if (!ReadsKey('a', 0) || !ReadsKey(13, 0) || !ReadsKey(8, 0) || !ReadsKey(0, 0x48) || !ReadsKey(0, 0x4B) ||
             !ReadsKey(0, 0x3B) || !ReadsKey(0x82, 0))
           std::_Exit(13);
         DeviceKey key;
-        deviceKeySource(&key);  // end of input: the program ends here
+        DevKbdCharIn(&key);  // end of input: the program ends here
         std::_Exit(14);
       },
       ExitedWithCode(1), "");
@@ -140,7 +140,7 @@ TEST_F(TerminalSession, SignalsEndWithTheirStatusAndTheTerminalRestored) {
           if (TermStart() != 0) std::_Exit(10);
           raise(number);  // only recorded: acted on in the key read
           DeviceKey key;
-          deviceKeySource(&key);
+          DevKbdCharIn(&key);
           std::_Exit(11);
         },
         ExitedWithCode(128 + number), "")
@@ -210,7 +210,7 @@ TEST_F(TerminalSession, ResizeRepaintsClippedToTheNewSize) {
         raise(SIGWINCH);
         raise(SIGTERM);
         DeviceKey key;
-        deviceKeySource(&key);
+        DevKbdCharIn(&key);
         std::_Exit(12);
       },
       ExitedWithCode(128 + SIGTERM), "");
@@ -233,8 +233,8 @@ TEST_F(TerminalSession, PersistentReadErrorsFailReadsThenEndTheProgram) {
         sysCalls.read = BrokenRead;
         DeviceKey key;
         for (int i = 1; i < kTermMaxFailedReads; ++i)
-          if (deviceKeySource(&key) == 0) std::_Exit(11);
-        deviceKeySource(&key);
+          if (DevKbdCharIn(&key) == 0) std::_Exit(11);
+        DevKbdCharIn(&key);
         std::_Exit(12);
       },
       ExitedWithCode(1), "");
@@ -251,21 +251,28 @@ TEST_F(TerminalSession, ClosedStandardInputEndsTheProgram) {
         close(STDIN_FILENO);
         if (TermStart() != 0) std::_Exit(10);
         DeviceKey key;
-        for (int i = 0; i < kTermMaxFailedReads; ++i) deviceKeySource(&key);
+        for (int i = 0; i < kTermMaxFailedReads; ++i) DevKbdCharIn(&key);
         std::_Exit(11);
       },
       ExitedWithCode(1), "");
+}
+
+int RefusingTcsetattr(int, int, const termios*) {
+  errno = EINVAL;
+  return -1;
 }
 
 TEST_F(TerminalSession, RefusesWhatIsNoUsableTerminal) {
   struct Case {
     const char* name;
     int columns, rows;  // 0: standard output is a pipe
+    bool settingsRefused;
     const char* message;
   } cases[] = {
-      {"not a terminal", 0, 0, "pick6: standard output is not a terminal\n"},
-      {"too narrow", 79, 25, "pick6: needs a terminal of at least 80 x 25, this one is 79 x 25\n"},
-      {"too short", 80, 24, "pick6: needs a terminal of at least 80 x 25, this one is 80 x 24\n"},
+      {"not a terminal", 0, 0, false, "pick6: standard output is not a terminal\n"},
+      {"too narrow", 79, 25, false, "pick6: needs a terminal of at least 80 x 25, this one is 79 x 25\n"},
+      {"too short", 80, 24, false, "pick6: needs a terminal of at least 80 x 25, this one is 80 x 24\n"},
+      {"raw mode refused", 80, 25, true, "pick6: cannot set the terminal to raw mode\n"},
   };
   for (const Case& c : cases) {
     int output[2];
@@ -277,6 +284,7 @@ TEST_F(TerminalSession, RefusesWhatIsNoUsableTerminal) {
     EXPECT_EXIT(
         {
           Attach(pty.slave, input);
+          if (c.settingsRefused) sysCalls.tcsetattr = RefusingTcsetattr;
           std::_Exit(TermStart());
         },
         ExitedWithCode(2), std::string("^") + c.message + "$")
