@@ -219,9 +219,14 @@ void RunConversion(ScanState& scan, const Conversion& conv) {
 // any field took a digit. A field ends after width keys (sign included) and still reads
 // one key more, which is echoed and put back.
 int ConScanf(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  ScanState scan{&args, 0, 0, false, false, false};
+  // A key source may throw (the tests' scripted keys do when they run out):
+  // va_end must run however the scan is left.
+  struct ArgumentList {
+    va_list args;
+    ~ArgumentList() { va_end(args); }
+  } list;
+  va_start(list.args, format);
+  ScanState scan{&list.args, 0, 0, false, false, false};
   for (const char* f = format; *f && !scan.ended && !scan.readFailed;) {
     if (IsWhiteFormat(*f)) {
       PutBack(scan, SkipWhiteKeys(scan));
@@ -235,7 +240,6 @@ int ConScanf(const char* format, ...) {
       ++f;
     }
   }
-  va_end(args);
   if (scan.readFailed && !scan.converted) return -1;
   return scan.assigned;
 }

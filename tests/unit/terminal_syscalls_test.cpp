@@ -2,10 +2,13 @@
 // reads are retried on EINTR.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <string>
 #include <vector>
 
+#include "scoped_override.h"
 #include "syscalls.h"
 
 namespace {
@@ -34,20 +37,28 @@ int FakePoll(pollfd* fds, nfds_t, int) {
   return 1;
 }
 
+void ResetFakes() {
+  writeScript.clear();
+  writeStep = 0;
+  written.clear();
+  pollCalls = 0;
+}
+
 class TerminalSyscalls : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved = sysCalls;
-    sysCalls.write = FakeWrite;
-    sysCalls.poll = FakePoll;
-    writeScript.clear();
-    writeStep = 0;
-    written.clear();
-    pollCalls = 0;
-  }
-  void TearDown() override { sysCalls = saved; }
-  SysCalls saved;
+  void SetUp() override { ResetFakes(); }
+  ScopedOverride<SysCalls> seam{sysCalls, SysCalls{sysCalls.read, FakeWrite, FakePoll, sysCalls.tcsetattr}};
 };
+
+// Whatever runs after these cases in the same process must meet the real
+// calls again.
+class RealCallsAtTheEnd : public ::testing::Environment {
+  void TearDown() override {
+    EXPECT_TRUE(sysCalls.read == ::read && sysCalls.write == ::write && sysCalls.poll == ::poll &&
+                sysCalls.tcsetattr == ::tcsetattr);
+  }
+};
+const auto* const realCallsCheck = ::testing::AddGlobalTestEnvironment(new RealCallsAtTheEnd);
 
 TEST_F(TerminalSyscalls, WriteAllCarriesOnUntilEverythingIsWritten) {
   const std::string text = "\x1b[H\x1b[0;97;44mhello, terminal";
@@ -63,7 +74,7 @@ TEST_F(TerminalSyscalls, WriteAllCarriesOnUntilEverythingIsWritten) {
       {"would block, then drains", {4, -EAGAIN, 4}, 1},
   };
   for (const Case& c : cases) {
-    SetUp();
+    ResetFakes();
     writeScript = c.script;
     EXPECT_EQ(SysWriteAll(1, text.data(), text.size()), 0) << c.name;
     EXPECT_EQ(written, text) << c.name;
@@ -77,7 +88,7 @@ TEST_F(TerminalSyscalls, WriteAllReportsARealFailure) {
   EXPECT_EQ(errno, EIO);
   EXPECT_EQ(written, "ab");
   // A descriptor that takes nothing and says no error must not spin.
-  SetUp();
+  ResetFakes();
   writeScript = {0};
   EXPECT_EQ(SysWriteAll(1, "abc", 3), -1);
   EXPECT_EQ(errno, EIO);
