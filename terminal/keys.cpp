@@ -1,6 +1,8 @@
 // The key decoder: a small state machine over escape sequences and UTF-8.
 #include "keys.h"
 
+#include <cassert>
+
 #include "glyphs.h"
 
 namespace {
@@ -17,6 +19,9 @@ void Reset(KeyDecoder* decoder) {
 }
 
 void Hold(KeyDecoder* decoder, uint8_t byte, int64_t nowMs) {
+  // A sequence that fills the buffer turns to discarding before the next
+  // byte, so a full buffer here is a fault; Release builds drop the byte.
+  assert(decoder->length < kKeyMaxSequence);
   if (decoder->length < kKeyMaxSequence) decoder->pending[decoder->length++] = byte;
   decoder->lastByteMs = nowMs;
 }

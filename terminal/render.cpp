@@ -2,6 +2,7 @@
 #include "render.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "glyphs.h"
@@ -14,8 +15,15 @@ struct Piece {
   char bytes[24];
 };
 
+// Every piece is a short, bounded move or colour change; a byte past the end
+// is a fault in this file. Release builds drop it rather than overrun.
+void PieceByte(Piece* piece, char byte) {
+  assert(piece->size < static_cast<int>(sizeof piece->bytes));
+  if (piece->size < static_cast<int>(sizeof piece->bytes)) piece->bytes[piece->size++] = byte;
+}
+
 void PieceText(Piece* piece, const char* text) {
-  while (*text) piece->bytes[piece->size++] = *text++;
+  while (*text) PieceByte(piece, *text++);
 }
 
 void PieceNumber(Piece* piece, int value) {
@@ -25,17 +33,19 @@ void PieceNumber(Piece* piece, int value) {
     digits[count++] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value > 0);
-  while (count > 0) piece->bytes[piece->size++] = digits[--count];
+  while (count > 0) PieceByte(piece, digits[--count]);
 }
 
 // CSI n final, with n left out where it is 1 (the default).
 void PieceCsi(Piece* piece, int count, char final) {
   PieceText(piece, "\x1b[");
   if (count != 1) PieceNumber(piece, count);
-  piece->bytes[piece->size++] = final;
+  PieceByte(piece, final);
 }
 
 void Append(RenderOutput* out, const char* bytes, size_t size) {
+  // kRenderCapacity holds the worst frame; more is a fault here.
+  assert(out->size + size <= kRenderCapacity);
   if (out->size + size > kRenderCapacity) {
     out->overflow = true;
     return;
@@ -52,10 +62,10 @@ Piece CursorPosition(int column, int row) {
   PieceText(&piece, "\x1b[");
   if (row > 0 || column > 0) PieceNumber(&piece, row + 1);
   if (column > 0) {
-    piece.bytes[piece.size++] = ';';
+    PieceByte(&piece, ';');
     PieceNumber(&piece, column + 1);
   }
-  piece.bytes[piece.size++] = 'H';
+  PieceByte(&piece, 'H');
   return piece;
 }
 
@@ -63,7 +73,7 @@ Piece CursorPosition(int column, int row) {
 // the terminal, and the output isn't post-processed in raw mode).
 void AddVertical(Piece* piece, int rows) {
   if (rows > 0 && rows <= 3) {
-    for (int i = 0; i < rows; ++i) piece->bytes[piece->size++] = '\n';
+    for (int i = 0; i < rows; ++i) PieceByte(piece, '\n');
   } else if (rows > 0) {
     PieceCsi(piece, rows, 'B');
   } else if (rows == -1) {
@@ -77,20 +87,19 @@ void AddVertical(Piece* piece, int rows) {
 void AddHorizontal(Piece* piece, int column, int target) {
   if (target == column) return;
   if (target == 0) {
-    piece->bytes[piece->size++] = '\r';
+    PieceByte(piece, '\r');
   } else if (target > column) {
     PieceCsi(piece, target - column, 'C');
   } else if (column - target <= 3) {
-    for (int i = column; i > target; --i) piece->bytes[piece->size++] = '\b';
+    for (int i = column; i > target; --i) PieceByte(piece, '\b');
   } else {
     Piece back{};
     PieceCsi(&back, column - target, 'D');
     Piece fromLeft{};
-    fromLeft.bytes[fromLeft.size++] = '\r';
+    PieceByte(&fromLeft, '\r');
     PieceCsi(&fromLeft, target, 'C');
     const Piece& best = back.size <= fromLeft.size ? back : fromLeft;
-    std::memcpy(piece->bytes + piece->size, best.bytes, static_cast<size_t>(best.size));
-    piece->size += best.size;
+    for (int i = 0; i < best.size; ++i) PieceByte(piece, best.bytes[i]);
   }
 }
 
@@ -104,7 +113,7 @@ Piece CursorMove(const RenderFront& front, int column, int row) {
     AddHorizontal(&relative, front.cursorColumn, column);
   } else {
     // Only the row is known (after the last column): CR finds column 0.
-    relative.bytes[relative.size++] = '\r';
+    PieceByte(&relative, '\r');
     if (column > 0) PieceCsi(&relative, column, 'C');
   }
   return relative.size < absolute.size ? relative : absolute;
@@ -128,7 +137,7 @@ void AppendAttribute(RenderOutput* out, RenderFront* front, int attribute) {
   PieceText(&piece, "\x1b[");
   bool first = true;
   auto add = [&](int code) {
-    if (!first) piece.bytes[piece.size++] = ';';
+    if (!first) PieceByte(&piece, ';');
     PieceNumber(&piece, code);
     first = false;
   };
@@ -138,7 +147,7 @@ void AppendAttribute(RenderOutput* out, RenderFront* front, int attribute) {
   if (known ? blink != (old >> 7) : blink) add(blink ? 5 : 25);
   if (!known || fg != (old & 0x0F)) add(fgCode);
   if (!known || bg != ((old >> 4) & 0x07)) add(bgCode);
-  piece.bytes[piece.size++] = 'm';
+  PieceByte(&piece, 'm');
   AppendPiece(out, piece);
   front->attribute = attribute;
 }

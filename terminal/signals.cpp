@@ -30,10 +30,10 @@ void CrashSignal(int number) {
   raise(number);
 }
 
-int Install(int number, void (*handler)(int), int flags) {
+int Install(int number, void (*handler)(int), unsigned flags) {
   struct sigaction action = {};
   action.sa_handler = handler;
-  action.sa_flags = flags;
+  action.sa_flags = static_cast<int>(flags);  // SA_RESETHAND is the sign bit
   sigemptyset(&action.sa_mask);
   return sigaction(number, &action, nullptr);
 }

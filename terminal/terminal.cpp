@@ -62,13 +62,13 @@ bool EnterRawMode() {
   termios raw = term.saved;
   // Input: CR stays CR (Enter is 13), no XON/XOFF so Ctrl-S/Ctrl-Q are keys,
   // all 8 bits kept, a break is no interrupt.
-  raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  raw.c_iflag &= ~tcflag_t{BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON};
   // Output exactly as built: the renderer counts on LF moving straight down.
-  raw.c_oflag &= ~OPOST;
+  raw.c_oflag &= ~tcflag_t{OPOST};
   raw.c_cflag |= CS8;
   // No echo (the console draws its own), no line editing (each key at once),
   // no Ctrl-V quoting; ISIG stays so Ctrl-C and Ctrl-Z remain signals.
-  raw.c_lflag &= ~(ECHO | ICANON | IEXTEN);
+  raw.c_lflag &= ~tcflag_t{ECHO | ICANON | IEXTEN};
   // Each read returns as soon as one byte is there, with no timer.
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
@@ -116,7 +116,7 @@ void RepaintAll() {
 void MoveBelowPicture() {
   char bottom[32];
   int length = std::snprintf(bottom, sizeof bottom, "\x1b[0m\x1b[%d;1H\r\n", term.rows);
-  SysWriteAll(STDOUT_FILENO, bottom, length);
+  SysWriteAll(STDOUT_FILENO, bottom, static_cast<size_t>(length));
 }
 
 // Ctrl-Z: the shell gets its terminal back while we are stopped.
