@@ -40,10 +40,6 @@ void ConReset() {
   keyboardState = KeyboardState{};
 }
 
-// The next key, 0-255, without echo; -1 when the keyboard read failed.
-// Order: the pushed-back key, then the pending half of an extended key,
-// then the keyboard, which blocks. An extended key reads as 0, then its
-// scan code.
 int ConGetKey() {
   KeyboardState& k = keyboardState;
   if (k.hasPushedKey) {
@@ -64,8 +60,6 @@ int ConGetKey() {
   return key.charCode;
 }
 
-// Puts back the low 8 bits of key for the next read and returns them; -1
-// and no change when a key already waits (there is one slot).
 int ConUngetKey(int key) {
   KeyboardState& k = keyboardState;
   if (k.hasPushedKey) return kConReadFailed;
@@ -74,9 +68,6 @@ int ConUngetKey(int key) {
   return k.pushedKey;
 }
 
-// Like ConGetKey, and writes the key at the cursor through ConPutChar. A
-// pushed-back key was echoed when first read, so it isn't echoed again; a
-// failed read is no key and writes nothing.
 int ConGetKeyEcho() {
   if (keyboardState.hasPushedKey) return ConGetKey();
   int key = ConGetKey();

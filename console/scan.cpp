@@ -213,11 +213,6 @@ void RunConversion(ScanState& scan, const Conversion& conv) {
 
 }  // namespace
 
-// Reads fields from the keyboard, with echo, as scanf reads them from a
-// stream; the key that ends a field is left for the next read. Returns
-// the number of fields stored, or -1 when a keyboard read failed before
-// any field took a digit. A field ends after width keys (sign included) and still reads
-// one key more, which is echoed and put back.
 int ConScanf(const char* format, ...) {
   // A key source may throw (the tests' scripted keys do when they run out):
   // va_end must run however the scan is left.

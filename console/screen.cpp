@@ -25,8 +25,6 @@ DeviceCell BlankCell() { return DeviceCell{' ', consoleState.attribute}; }
 
 }  // namespace
 
-// Fills consoleState from the current screen. Moves no cursor, writes no
-// cell. A failed mode query gives 80 x 25 in light grey on black.
 void ConInit() {
   int columns = 0;
   int rows = 0;
@@ -51,9 +49,6 @@ void ConInit() {
   WindowIsScreen();
 }
 
-// Sets the window from 1-based inclusive screen coordinates and puts the
-// cursor on its top-left cell. Anything off the screen or inverted is
-// refused: then nothing changes.
 void ConSetWindow(int left, int top, int right, int bottom) {
   bool fits = 1 <= left && left <= right && right <= consoleState.screenColumns &&
               1 <= top && top <= bottom && bottom <= consoleState.screenRows;
@@ -65,18 +60,14 @@ void ConSetWindow(int left, int top, int right, int bottom) {
   ConSetCursor(left - 1, top - 1);
 }
 
-// Sets the foreground (0-15) and blink (128) from color; keeps the background.
 void ConSetTextColor(int color) {
   consoleState.attribute = static_cast<TextAttribute>((consoleState.attribute & 0x70) | (color & 0x8F));
 }
 
-// Sets the background from the low three bits of color; keeps foreground and blink.
 void ConSetTextBackground(int color) {
   consoleState.attribute = static_cast<TextAttribute>((consoleState.attribute & 0x8F) | ((color << 4) & 0x70));
 }
 
-// Blanks the window in the current attribute and puts the cursor on its
-// top-left cell. The whole screen costs one device write.
 void ConClearWindow() {
   const ConsoleState& s = consoleState;
   bool wholeScreen = s.windowLeft == 0 && s.windowTop == 0 && s.windowRight == s.screenColumns - 1 &&
@@ -90,8 +81,6 @@ void ConClearWindow() {
   ConGotoXY(1, 1);
 }
 
-// Moves the cursor to 1-based column x, row y of the window; a position
-// outside the window leaves the cursor where it is.
 void ConGotoXY(int x, int y) {
   int width = consoleState.windowRight - consoleState.windowLeft + 1;
   int height = consoleState.windowBottom - consoleState.windowTop + 1;
@@ -99,11 +88,8 @@ void ConGotoXY(int x, int y) {
   ConSetCursor(consoleState.windowLeft + x - 1, consoleState.windowTop + y - 1);
 }
 
-// Moves the cursor to a 0-based screen position, unchecked.
 void ConSetCursor(int column, int row) { DevSetCursor(column, row); }
 
-// The cursor's 0-based screen column, asked of the device each time; the
-// video service reports it as an unsigned 16-bit value.
 int ConCursorColumn() {
   int column = 0;
   int row = 0;
@@ -111,7 +97,6 @@ int ConCursorColumn() {
   return static_cast<uint16_t>(column);
 }
 
-// The cursor's 0-based screen row, asked of the device each time.
 int ConCursorRow() {
   int column = 0;
   int row = 0;
@@ -119,9 +104,6 @@ int ConCursorRow() {
   return static_cast<uint16_t>(row);
 }
 
-// Scrolls the 0-based inclusive rectangle up by lines, blanks coming in at
-// the bottom. Each argument counts by its low 8 bits; 0 lines means 255,
-// which blanks any rectangle the device can hold.
 void ConScrollWindow(int left, int top, int right, int bottom, int lines) {
   int count = lines & 0xFF;
   if (count == 0) count = 255;

@@ -113,12 +113,6 @@ int WriteFormatted(const char* formatted, int count) {
 
 }  // namespace
 
-// Writes count bytes at the cursor in the current attribute. BEL rings, BS
-// steps left (not past the window's left edge), LF steps down, CR goes to
-// the left edge; every other byte is shown. Wraps at the right edge and
-// scrolls the window up at the bottom. Reads the cursor once and places it
-// once; one device write per run of shown bytes. Returns the last byte
-// taken, 0 when count is 0.
 int ConWriteText(const uint8_t* text, int count) {
   WriterCursor at{ConCursorColumn(), ConCursorRow(), text, 0};
   int last = 0;
@@ -132,17 +126,11 @@ int ConWriteText(const uint8_t* text, int count) {
   return last;
 }
 
-// Writes the byte ch AND 0xFF through the writer and returns it.
 int ConPutChar(int ch) {
   uint8_t byte = static_cast<uint8_t>(ch & 0xFF);
   return ConWriteText(&byte, 1);
 }
 
-// Formats as printf does and writes the result at the cursor, at most
-// kBatchSize characters per writer call. Returns the number of characters
-// produced. A format that vsnprintf can't encode writes nothing and returns
-// 0; a result too long for the stack goes through the heap, and only if
-// that fails too is it cut to what the stack holds.
 int ConPrintf(const char* format, ...) {
   char text[kStackFormatSize];
   va_list args, again;

@@ -9,10 +9,22 @@ extern int32_t rangeLimit;    // the number as shown: enteredUpper AND 0x7F
 // Ends the process; std::exit unless a test puts its own in place.
 extern void (*pickExit)(int code);
 
+// Runs the whole dialogue: start screen, range entry (asked again until six
+// numbers can be drawn), then the picks window. Returns only if pickExit does.
 void PickMain();
+// Paints the start screen in white on blue; leaves the cursor behind the
+// prompt, at column 59 of row 7, where the range field begins.
 void PickStartScreen();
+// Reads the highest number at the cursor, shows the range it gives and waits
+// for a key. Sets enteredUpper (only when the field takes a digit) and
+// rangeLimit.
 void PickRangeEntry();
+// The main loop: fills screens of twenty rows until the user quits. Returns
+// only if pickExit returns.
 void PickWindow();
+// Draws six distinct numbers in 1..|enteredUpper| and writes them in
+// ascending order on the given screen row, columns 1-61. Draws nothing when
+// the range cannot give six distinct numbers, since the draw would not end.
 void PickDrawRow(int row);
 
 // True when enteredUpper leaves at least six distinct values to draw, so

@@ -5,7 +5,6 @@
 int32_t enteredUpper = 0;
 int32_t rangeLimit = 0;
 
-// Runs the whole dialogue; returns only if pickExit does.
 void PickMain() {
   PickStartScreen();
   PickRangeEntry();

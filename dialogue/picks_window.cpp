@@ -64,9 +64,6 @@ void NewScreen() {
 
 void (*pickExit)(int code) = ExitProcess;
 
-// Draws six distinct numbers in 1..|enteredUpper| and writes them in
-// ascending order on the given screen row, columns 1-61. Draws nothing when
-// the range cannot give six distinct numbers, since the draw would not end.
 void PickDrawRow(int row) {
   if (!PickRangeDrawable()) return;
   int32_t places[kPicksPerRow] = {0, 0, 0, 0, 0, 0};  // 0 is never drawn
@@ -87,8 +84,6 @@ void PickDrawRow(int row) {
   }
 }
 
-// The main loop: fills screens of twenty rows until the user quits. Returns
-// only if pickExit returns.
 void PickWindow() {
   ShowTitle(true);
   RndSeedFromClock();

@@ -2,9 +2,6 @@
 #include "console.h"
 #include "pick.h"
 
-// Reads the highest number at the cursor, shows the range it gives and waits
-// for a key. Sets enteredUpper (only when the field takes a digit) and
-// rangeLimit.
 void PickRangeEntry() {
   ConScanf("%2d", &enteredUpper);
   rangeLimit = enteredUpper & 0x7F;

@@ -2,8 +2,6 @@
 #include "console.h"
 #include "pick.h"
 
-// Paints the start screen in white on blue; leaves the cursor behind the
-// prompt, at column 59 of row 7, where the range field begins.
 void PickStartScreen() {
   ConSetWindow(0, 0, 80, 25);  // refused by the console: the window stays the whole screen
   ConSetTextColor(15);

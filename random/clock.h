@@ -20,6 +20,7 @@ struct RndDateTime {
   int seconds;
 };
 
+// Exported so that tests can set the zone without going through TZ.
 extern RndZone rndZone;
 
 // Reads the platform clock; 0 on success. Tests install a fixed clock.

@@ -8,6 +8,7 @@ struct RndState {
   uint32_t word;  // 1 until the first seeding; arithmetic modulo 2^32
 };
 
+// Exported so that tests can read and set the state a step starts from.
 extern RndState rndState;
 
 // Sets the state to the seed's bit pattern.
