@@ -1,6 +1,7 @@
 // The pick dialogue: start screen, range entry and picks window.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 extern int32_t enteredUpper;  // the number as typed: bounds the draw
@@ -26,6 +27,30 @@ void PickWindow();
 // ascending order on the given screen row, columns 1-61. Draws nothing when
 // the range cannot give six distinct numbers, since the draw would not end.
 void PickDrawRow(int row);
+
+// The numbers of one row.
+constexpr int kPickRowSize = 6;
+struct PickRow {
+  int32_t numbers[kPickRowSize];  // distinct, ascending
+};
+
+// Draws six distinct numbers in 1..|upper| as the picks window does (one
+// generator step per candidate, a repeated candidate drawn again) and sorts
+// them ascending. |upper| must be at least 6 (PickRangeDrawable), or the
+// draw would not end.
+PickRow PickDraw(int32_t upper);
+
+// Where PickPrintRows sends its text: size bytes of whole lines. Returns 0,
+// or non-zero to stop the rows.
+using PickSink = int (*)(const char* bytes, size_t size);
+// The most bytes PickPrintRows hands its sink at once.
+constexpr size_t kPickPrintBatch = 65536;
+// Seeds the generator from the clock once, as the picks window does when it
+// opens, then draws count rows for upper (at least 6: PickDraw) in the
+// window's order and sends each as a line: the six numbers ascending,
+// separated by single spaces. Returns 0, or the sink's non-zero answer, at
+// which it stops.
+int PickPrintRows(int32_t upper, int32_t count, PickSink sink);
 
 // True when enteredUpper leaves at least six distinct values to draw, so
 // that a row of six distinct numbers can be completed.

@@ -1,8 +1,10 @@
 // The picks window: rows of six distinct numbers, keep, reject or quit.
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 
 #include "console.h"
+#include "journal.h"
 #include "pick.h"
 #include "random.h"
 
@@ -10,7 +12,6 @@ namespace {
 
 constexpr int kRowsPerScreen = 20;
 constexpr int kFirstPickRow = 3;
-constexpr int kPicksPerRow = 6;
 
 void ExitProcess(int code) { std::exit(code); }
 
@@ -21,9 +22,9 @@ int FoldKey(int key) {
   return key;
 }
 
-bool InRow(const int32_t* places, int32_t candidate) {
-  for (int k = 0; k < kPicksPerRow; ++k)
-    if (places[k] == candidate) return true;
+bool InRow(const PickRow& row, int32_t candidate) {
+  for (int32_t number : row.numbers)
+    if (number == candidate) return true;
   return false;
 }
 
@@ -60,35 +61,51 @@ void NewScreen() {
   RndSeedFromClock();
 }
 
+// Draws a row and writes it on the given screen row, columns 1-61; false,
+// with nothing drawn, when the range can't give six distinct numbers.
+bool DrawRowOn(int screenRow, PickRow* drawn) {
+  if (!PickRangeDrawable()) return false;
+  *drawn = PickDraw(enteredUpper);
+  ConGotoXY(1, screenRow);
+  ConPrintf("              ");
+  for (int k = 0; k < kPickRowSize; ++k) {
+    int32_t number = drawn->numbers[k];
+    if (number < 10) ConPrintf(" ");  // keeps every number two columns wide
+    if (k < kPickRowSize - 1)
+      ConPrintf("%d   -   ", number);
+    else
+      ConPrintf("%d", number);
+  }
+  return true;
+}
+
 }  // namespace
 
 void (*pickExit)(int code) = ExitProcess;
 
+PickRow PickDraw(int32_t upper) {
+  assert(upper >= kPickRowSize || upper <= -kPickRowSize);
+  PickRow row = {};  // 0 is never drawn
+  for (int32_t& place : row.numbers) {
+    int32_t candidate = 1 + RndBelow(upper);
+    while (InRow(row, candidate)) candidate = 1 + RndBelow(upper);
+    place = candidate;
+  }
+  std::sort(row.numbers, row.numbers + kPickRowSize);
+  return row;
+}
+
 void PickDrawRow(int row) {
-  if (!PickRangeDrawable()) return;
-  int32_t places[kPicksPerRow] = {0, 0, 0, 0, 0, 0};  // 0 is never drawn
-  ConGotoXY(1, row);
-  ConPrintf("              ");
-  for (int k = 0; k < kPicksPerRow; ++k) {
-    int32_t candidate = 1 + RndBelow(enteredUpper);
-    while (InRow(places, candidate)) candidate = 1 + RndBelow(enteredUpper);
-    places[k] = candidate;
-  }
-  std::sort(places, places + kPicksPerRow);
-  for (int k = 0; k < kPicksPerRow; ++k) {
-    if (places[k] < 10) ConPrintf(" ");  // keeps every number two columns wide
-    if (k < kPicksPerRow - 1)
-      ConPrintf("%d   -   ", places[k]);
-    else
-      ConPrintf("%d", places[k]);
-  }
+  PickRow drawn;
+  DrawRowOn(row, &drawn);
 }
 
 void PickWindow() {
   ShowTitle(true);
   RndSeedFromClock();
   for (int n = 0;; ++n) {
-    PickDrawRow(n + kFirstPickRow);
+    PickRow drawn;
+    bool isDrawn = DrawRowOn(n + kFirstPickRow, &drawn);
     ShowPrompt();
     int answer = FoldKey(ConGetKey());
     if (answer == 'Q') {
@@ -99,6 +116,8 @@ void PickWindow() {
       ConGotoXY(1, n + kFirstPickRow);
       ConPrintf("                                        ");
       n = n - 1;  // the same row is drawn again
+    } else if (isDrawn) {
+      JournalKeep(rangeLimit, drawn);  // before anything else is drawn
     }
     if (n == kRowsPerScreen - 1) {
       NewScreen();

@@ -5,11 +5,16 @@
 // window's own RndSeedFromClock seeds 1 when it opens and 2 on its second
 // screen. The quit path is reached through a pickExit that throws.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "journal.h"
 #include "pick.h"
 #include "clock.h"
 #include "random.h"
@@ -576,6 +581,203 @@ TEST_F(DialogueTest, FailingReadsNeverOpenTheWindow) {
   ASSERT_EQ(Run(PickMain), Ended::keysRanOut);
   EXPECT_EQ(DevCalls().kbdCharIn, 11);
   ExpectStartScreen();
+}
+
+// ---- The journal of kept rows
+
+// The numbers of a pick row as the journal and the printed rows write
+// them: "2 5 6 15 33 34".
+std::string Numbers(const std::string& pickRow) {
+  std::istringstream fields(pickRow);
+  std::string numbers;
+  for (std::string field; fields >> field;)
+    if (field != "-") numbers += (numbers.empty() ? "" : " ") + field;
+  return numbers;
+}
+
+// The same of the 1-based screen row.
+std::string NumbersOnRow(int row) { return Numbers(Row(row)); }
+
+std::string journalPath;
+
+struct Wait {
+  size_t saved;   // journal lines while the key was awaited
+  int rowsShown;  // pick rows on the screen then
+};
+std::vector<Wait> waits;
+
+// The range and the numbers of each journal line, "1-49\t2 5 6 15 33 34".
+std::vector<std::string> SavedLines() {
+  std::ifstream in(journalPath);
+  std::vector<std::string> saved;
+  for (std::string line; std::getline(in, line);) saved.push_back(line.substr(line.find('\t') + 1));
+  return saved;
+}
+
+class JournalInWindowTest : public DialogueTest {
+ protected:
+  void SetUp() override {
+    DialogueTest::SetUp();
+    char pattern[] = "/tmp/pick6-dialogue-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    journalPath = dir + "/picks";
+    ASSERT_EQ(JournalOpen(journalPath.c_str()), 0);
+    waits.clear();
+  }
+  void TearDown() override {
+    JournalClose();
+    std::filesystem::remove_all(dir);
+  }
+
+  std::string dir;
+};
+
+// The fixture's key source, noting at every wait what the journal holds.
+int NotingKeySource(DeviceKey* key) {
+  int rows = 0;
+  while (rows < 20 && Row(3 + rows) != BlankRow()) ++rows;
+  waits.push_back({SavedLines().size(), rows});
+  return ScriptedKeySource(key);
+}
+
+// At every wait the journal holds exactly the rows kept so far, in their
+// order: a reject and the row still waiting for its answer are not there.
+TEST_F(JournalInWindowTest, HoldsEachKeptRowFromTheMomentItIsKept) {
+  DevAttachKeySource(NotingKeySource);
+  scriptedKeys.assign({Key('k'), Key('N'), Key(' '), Key('\r')});
+  ASSERT_EQ(RunWindow(49), Ended::keysRanOut);
+  EXPECT_EQ(SavedLines(), (std::vector<std::string>{"1-49\t" + NumbersOnRow(3), "1-49\t" + NumbersOnRow(4),
+                                                    "1-49\t" + NumbersOnRow(5)}));
+  EXPECT_EQ(NumbersOnRow(3), Numbers(kPick49First));
+  EXPECT_EQ(NumbersOnRow(4), Numbers(kPick49Third));  // the second was rejected
+  // Waits for the answers to rows 1, 2, 2 again, 3, then 4.
+  std::vector<std::pair<size_t, int>> seen;
+  for (const Wait& wait : waits) seen.push_back({wait.saved, wait.rowsShown});
+  EXPECT_EQ(seen, (std::vector<std::pair<size_t, int>>{{0, 1}, {1, 2}, {1, 2}, {2, 3}, {3, 4}}));
+}
+
+// Q quits without keeping the row it answers.
+TEST_F(JournalInWindowTest, QuitLeavesOutTheRowOnScreen) {
+  scriptedKeys.assign({Key('k'), Key('k'), Key('q')});
+  ASSERT_EQ(RunWindow(49), Ended::exited);
+  EXPECT_EQ(SavedLines(), (std::vector<std::string>{std::string("1-49\t") + Numbers(kPick49First),
+                                                    std::string("1-49\t") + Numbers(kPick49Second)}));
+}
+
+// The twentieth row is saved before the full-screen wait, and the rows of
+// the next screen follow.
+TEST_F(JournalInWindowTest, AFullScreenIsSavedBeforeItsWait) {
+  DevAttachKeySource(NotingKeySource);
+  scriptedKeys.assign(20, Key('k'));
+  scriptedKeys.insert(scriptedKeys.end(), {Key('x'), Key('k')});
+  ASSERT_EQ(RunWindow(49), Ended::keysRanOut);
+  ASSERT_EQ(waits.size(), 23u);
+  EXPECT_EQ(waits[20].saved, 20u);  // the full-screen wait
+  EXPECT_EQ(waits[20].rowsShown, 20);
+  std::vector<std::string> saved = SavedLines();
+  ASSERT_EQ(saved.size(), 21u);
+  EXPECT_EQ(saved[0], "1-49\t" + Numbers(kPick49First));
+  EXPECT_EQ(saved[19], "1-49\t" + Numbers(kPick49Twentieth));
+  EXPECT_EQ(saved[20], "1-49\t" + Numbers(kPick49Seed2First));
+}
+
+// The range is written as the title shows it.
+TEST_F(JournalInWindowTest, TheRangeIsTheTitles) {
+  TypeText("k");
+  ASSERT_EQ(RunWindow(-9), Ended::keysRanOut);
+  EXPECT_EQ(SavedLines(), (std::vector<std::string>{"1-119\t2 3 4 7 8 9"}));
+}
+
+// ---- The printed rows
+
+std::string printed;
+std::vector<size_t> batches;
+int stopAtBatch = 0;  // the sink's answer is 7 at that batch; 0: never
+
+int CollectingSink(const char* bytes, size_t size) {
+  printed.append(bytes, size);
+  batches.push_back(size);
+  return static_cast<int>(batches.size()) == stopAtBatch ? 7 : 0;
+}
+
+std::vector<std::string> PrintRows(int32_t upper, int32_t count) {
+  printed.clear();
+  batches.clear();
+  stopAtBatch = 0;
+  EXPECT_EQ(PickPrintRows(upper, count, CollectingSink), 0);
+  std::vector<std::string> lines;
+  std::istringstream in(printed);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+int SameSecondClock(RndDateTime* now) {
+  *now = RndDateTime{1993, 12, 5, 14, 30, 17};
+  return 0;
+}
+
+// Under one clock second, the printed rows are the rows of the first
+// screen of a session started in that second.
+TEST_F(DialogueTest, PrintedRowsAreTheFirstScreenOfTheSameSecond) {
+  ScopedOverride<int (*)(RndDateTime*)> sameSecond{rndReadClock, SameSecondClock};
+  for (int32_t upper : {49, 6, 99}) {
+    SCOPED_TRACE(upper);
+    ResetConsole();
+    scriptedKeys.assign(19, Key('k'));
+    ASSERT_EQ(RunWindow(upper), Ended::keysRanOut);
+    std::vector<std::string> lines = PrintRows(upper, 20);
+    ASSERT_EQ(lines.size(), 20u);
+    for (int row = 3; row <= 22; ++row) EXPECT_EQ(lines[static_cast<size_t>(row - 3)], NumbersOnRow(row));
+  }
+}
+
+// One clock reading: the twenty-first row continues the sequence as the
+// window's does after a reject of the twentieth, with no reseed.
+TEST_F(DialogueTest, PrintSeedsOnceFromTheClock) {
+  std::vector<std::string> lines = PrintRows(49, 21);
+  EXPECT_EQ(clockReads, 1);
+  ASSERT_EQ(lines.size(), 21u);
+  EXPECT_EQ(lines[0], Numbers(kPick49First));
+  EXPECT_EQ(lines[19], Numbers(kPick49Twentieth));
+  EXPECT_EQ(lines[20], Numbers(kPick49TwentyFirst));
+}
+
+// Many rows: whole lines in batches no larger than stated, each line six
+// distinct ascending numbers in range, single spaces between them.
+TEST_F(DialogueTest, PrintSendsWholeLinesInBatches) {
+  std::vector<std::string> lines = PrintRows(49, 10000);
+  ASSERT_EQ(lines.size(), 10000u);
+  EXPECT_GT(batches.size(), 1u);
+  size_t offset = 0;
+  for (size_t size : batches) {
+    EXPECT_LE(size, kPickPrintBatch);
+    offset += size;
+    EXPECT_EQ(printed[offset - 1], '\n');
+  }
+  for (const std::string& line : lines) {
+    std::istringstream fields(line);
+    std::vector<int> numbers;
+    for (int n; fields >> n;) numbers.push_back(n);
+    ASSERT_EQ(numbers.size(), 6u) << line;
+    std::string rebuilt;
+    for (int n : numbers) rebuilt += (rebuilt.empty() ? "" : " ") + std::to_string(n);
+    ASSERT_EQ(rebuilt, line);
+    for (size_t k = 0; k < numbers.size(); ++k) {
+      ASSERT_TRUE(numbers[k] >= 1 && numbers[k] <= 49) << line;
+      if (k > 0) {
+        ASSERT_LT(numbers[k - 1], numbers[k]) << line;
+      }
+    }
+  }
+}
+
+TEST_F(DialogueTest, PrintStopsAtTheSinksFirstRefusal) {
+  printed.clear();
+  batches.clear();
+  stopAtBatch = 2;
+  EXPECT_EQ(PickPrintRows(49, 10000, CollectingSink), 7);
+  EXPECT_EQ(batches.size(), 2u);
 }
 
 }  // namespace

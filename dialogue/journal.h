@@ -1,0 +1,61 @@
+// The journal of kept rows: each row the user keeps, appended to a file as
+// one line the moment it is kept. The file is opened once; each line goes
+// out in one write, so that it lands whole even when several sessions append
+// to the same file, and is synced at once, so that a signal or a crash
+// afterwards loses nothing already kept.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+
+#include "pick.h"
+
+// Reasons beside the errno values: the file is a terminal, where the lines
+// would write over the picture; a line went out only in part, which sets no
+// errno.
+constexpr int kJournalIsTerminal = -1;
+constexpr int kJournalShortWrite = -2;
+
+// Room for the longest line any values give: a date of 11 + 15 characters,
+// "1-" and a range of 11, six numbers of 11, five spaces, two tabs and the
+// newline make 113.
+constexpr int kJournalLineMax = 128;
+
+// The system calls a kept row costs, replaceable so that tests can inject
+// failures, short writes and interruptions.
+struct JournalCalls {
+  ssize_t (*write)(int fd, const void* data, size_t size);
+  int (*fsync)(int fd);
+};
+extern JournalCalls journalCalls;
+
+// Opens path for appending as the journal of kept rows, creating it (mode
+// 0666 less the umask) when missing; closes a journal already open first.
+// Returns 0, or the reason it cannot be used, with nothing left open: an
+// errno value (ENOENT, EACCES, EISDIR, ...) or kJournalIsTerminal.
+int JournalOpen(const char* path);
+
+// Closes the journal and forgets its count of rows not saved; later rows
+// are kept without a journal, as they are when none was opened.
+void JournalClose();
+
+// Writes into line the journal line of a row kept at the local time when:
+// the date and time as ISO 8601 to the second, a tab, the range as the
+// picks window's title shows it ("1-" and rangeLimit), a tab, the row's
+// numbers separated by single spaces, and a newline. Returns its length.
+int JournalFormatLine(char (&line)[kJournalLineMax], const tm& when, int32_t rangeLimit, const PickRow& row);
+
+// Appends the line of a row kept now (the C library's local time) with one
+// write, then syncs it to disk. Does nothing when no journal is open. A row
+// whose line could not be written whole, or could not be synced on a file
+// that supports syncing, counts as not saved; the dialogue is not told.
+void JournalKeep(int32_t rangeLimit, const PickRow& row);
+
+// Kept rows not saved since the journal was opened.
+int JournalUnsaved();
+// Why the first of them was not saved: an errno value or
+// kJournalShortWrite; 0 while every row was saved.
+int JournalError();
