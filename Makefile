@@ -5,18 +5,39 @@ JOBS       ?= $(shell nproc)
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 45
 FUZZ_TARGETS := keys dialogue
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
-.PHONY: run test build build-asan fuzz bench clean
+# Configures build directory $(1) with options $(2), once.
+configure = @test -f $(1)/build.ninja || cmake -S . -B $(1) -G Ninja -DPICK6_WERROR=ON $(2)
 
-run: build
+.PHONY: run program install package test build build-asan fuzz bench clean
+
+# The program alone, so that a first run takes seconds; the tests are
+# built by `make build` and `make test`.
+run: program
 	./$(BUILD)/pick6
 
+program:
+	$(call configure,$(BUILD))
+	cmake --build $(BUILD) -j $(JOBS) --target pick6
+
+# The program and its manual page under $(DESTDIR)$(PREFIX).
+install: program
+	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
+
+# A Debian package of the program and its manual page, left in the project
+# root as pick6_VERSION_ARCH.deb.
+package: program
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/package
+	cp $(BUILD)/package/pick6_*.deb .
+
 build:
-	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja
+	$(call configure,$(BUILD))
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan:
-	@test -f $(ASAN_BUILD)/build.ninja || cmake -S . -B $(ASAN_BUILD) -G Ninja -DPICK6_SANITIZE=ON
+	$(call configure,$(ASAN_BUILD),-DPICK6_SANITIZE=ON)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # The bounded fuzz run comes first so that the test runs' summaries close
@@ -30,7 +51,8 @@ test: build build-asan
 # repository stays as it is. Any crash, leak, sanitizer report or failed
 # check stops make; the input that caused it is left in the artifacts dir.
 fuzz:
-	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DPICK6_FUZZ=ON -DPICK6_TESTS=OFF
+	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DPICK6_WERROR=ON \
+	  -DPICK6_FUZZ=ON -DPICK6_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/artifacts/$$t && \
@@ -48,4 +70,4 @@ bench: build
 	python3 bench/run_bench.py $(BUILD)/pick6
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) pick6_*.deb
