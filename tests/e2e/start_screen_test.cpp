@@ -124,7 +124,7 @@ TEST(EndOfInput, FromEmptyInputLeavesTheStartScreen) {
 
 TEST(EndOfInput, FromAFileOfKeysAfterTheRangeEntry) {
   TmuxSession tmux;
-  tmux.StartCommand("printf '49\\r' > keys; exec " + ShellQuote(PICK6_BINARY) + " < keys");
+  tmux.StartCommand("printf '49\\r' > keys; exec " + TmuxSession::Pick6Command("< keys"));
   std::optional<int> status = tmux.WaitForExit();
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 1);
