@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e_steps.h"
 #include "pick6_screens.h"
 #include "tmux_session.h"
 
@@ -70,7 +71,7 @@ std::vector<uint8_t> Bytes(const std::string& text) {
 // The screens of a picks window (rows kept so far unknown): whatever the
 // paste did, the window is intact.
 std::string CheckAnyPicksWindow(const Screen& screen, int rows) {
-  bool full = screen.Text(25) == Padded(kFullScreenMessage, 7);
+  bool full = screen.Text(25) == RowWith(7, kFullScreenMessage);
   return CheckPicksWindow(screen, 49, 49, rows, full);
 }
 
@@ -85,8 +86,8 @@ TEST_P(Paste, AtTheRangeFieldLeavesTheStartScreenUsable) {
   Screen screen = tmux.WaitUntilStill();
   // The field or the range line's wait: either way the start screen's own
   // lines stand, all in white on blue.
-  EXPECT_EQ(screen.Text(2), Padded(kProgramTitle, 23)) << screen.Dump();
-  EXPECT_EQ(screen.Text(5), Padded(kVersionLine, 29)) << screen.Dump();
+  EXPECT_EQ(screen.Text(2), RowWith(23, kProgramTitle)) << screen.Dump();
+  EXPECT_EQ(screen.Text(5), RowWith(29, kVersionLine)) << screen.Dump();
   EXPECT_EQ(CheckAllCells(screen, kWhiteOnBlue), "") << screen.Dump();
 
   // Enter ends the range line's wait, or is skipped by the field.
@@ -109,7 +110,7 @@ TEST_P(Paste, AtThePromptKeepsAndRejectsRows) {
   Screen screen = tmux.WaitUntilStill();
   int rows = PickRowsShown(screen);
   EXPECT_EQ(CheckAnyPicksWindow(screen, rows), "") << screen.Dump();
-  if (rows == 20 && screen.Text(25) == Padded(kFullScreenMessage, 7)) player.Answer("k", 1);
+  if (rows == 20 && screen.Text(25) == RowWith(7, kFullScreenMessage)) player.Answer("k", 1);
   player.Quit();
 }
 

@@ -1,16 +1,48 @@
 // Whole sessions as a person plays them: the range entry, screens of picks
 // kept and rejected, the full screen and the next one, and the quit.
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
-
+#include <optional>
 #include <ostream>
 
 #include <gtest/gtest.h>
 
+#include "e2e_steps.h"
 #include "pick6_screens.h"
 #include "tmux_session.h"
 
 namespace e2e {
 namespace {
+
+// The generator of the random source, as an independent oracle: the picks
+// that a seed gives for a bound.
+class PickOracle {
+ public:
+  explicit PickOracle(int32_t seed) : state_(static_cast<uint32_t>(seed)) {}
+
+  Pick NextPick(int32_t upper) {
+    Pick pick{};
+    for (auto& place : pick) {
+      int candidate;
+      do candidate = 1 + Below(upper);
+      while (std::find(pick.begin(), pick.end(), candidate) != pick.end());
+      place = candidate;
+    }
+    std::sort(pick.begin(), pick.end());
+    return pick;
+  }
+
+ private:
+  int32_t Below(int32_t bound) {
+    if (bound == 0) return 0;
+    state_ = state_ * 22695477u + 1u;
+    int32_t value = static_cast<int32_t>(state_ & 0x7FFFFFFFu);
+    return value % bound;  // value >= 0: the remainder is value mod |bound|
+  }
+
+  uint32_t state_;
+};
 
 TEST(Session, KeepRejectFillTwoScreensAndQuit) {
   TmuxSession tmux;

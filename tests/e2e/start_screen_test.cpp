@@ -1,6 +1,7 @@
 // The real binary at start-up: the start screen as a person sees it, the
 // refusals and command-line answers that leave the terminal alone, and the
 // end of scripted input.
+#include <algorithm>
 #include <ostream>
 
 #include <gtest/gtest.h>
