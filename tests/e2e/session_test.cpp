@@ -46,9 +46,8 @@ class PickOracle {
 
 TEST(Session, KeepRejectFillTwoScreensAndQuit) {
   TmuxSession tmux;
-  tmux.StartPick6();
-  Player player(tmux, 49, 49);
-  player.Until(CheckUpperPrompt);
+  Player player(tmux);
+  player.Start();
 
   // The field echoes each digit; after two places it waits for one more key.
   tmux.Type("4");
@@ -92,19 +91,16 @@ TEST(Session, EntriesBelowSixAskAgain) {
     int rangeLimit;
   };
   TmuxSession tmux;
-  tmux.StartPick6();
-  Player player(tmux, 49, 49);
-  player.Until(CheckUpperPrompt);
+  Player player(tmux);
+  player.Start();
   for (Entry entry : {Entry{"5\r", 5}, Entry{"-5\r", 123}, Entry{"0\r", 0},
                       Entry{"x", 0}, Entry{"-\r", 0}, Entry{"1\b", 1}}) {
     SCOPED_TRACE(entry.keys);
-    tmux.Type(entry.keys);
-    player.Until([&](const Screen& s) { return CheckRangeShown(s, entry.rangeLimit); });
+    player.EnterUpper(entry.keys, entry.rangeLimit);
     tmux.Type("k");
     player.Until(CheckUpperPrompt);
   }
-  tmux.Type("49\r");
-  player.Until([](const Screen& s) { return CheckRangeShown(s, 49); });
+  player.EnterUpper("49\r", 49);
   player.Answer("k", 1);
 }
 
@@ -125,13 +121,9 @@ class Bounds : public ::testing::TestWithParam<Bound> {};
 TEST_P(Bounds, FillAScreenWithPicksInRange) {
   const Bound& bound = GetParam();
   TmuxSession tmux;
-  tmux.StartPick6();
   Player player(tmux, bound.rangeLimit, bound.upper);
-  player.Until(CheckUpperPrompt);
-  tmux.Type(bound.keys);
-  player.Until([&](const Screen& s) {
-    return CheckRangeShown(s, bound.rangeLimit, bound.echoLeftOfTheRangeLine);
-  });
+  player.Start();
+  player.EnterUpper(bound.keys, bound.rangeLimit, bound.echoLeftOfTheRangeLine);
   player.Answer(Repeat("k", 21), 20, true);
 }
 
@@ -164,11 +156,8 @@ class TwoReads : public ::testing::TestWithParam<TwoReadKey> {};
 TEST_P(TwoReads, EachReadAnswersTheNextWait) {
   const TwoReadKey& c = GetParam();
   TmuxSession tmux;
-  tmux.StartPick6();
-  Player player(tmux, 49, 49);
-  player.Until(CheckUpperPrompt);
-  tmux.Type("49\r");
-  player.Until([](const Screen& s) { return CheckRangeShown(s, 49); });
+  Player player(tmux);
+  player.StartAtRangeLine();
   if (c.rowsBefore > 0) player.Answer(Repeat("k", c.rowsBefore), c.rowsBefore);
   if (c.rowsAfter == 0) {
     player.Quit(c.key);
@@ -227,11 +216,8 @@ std::optional<int32_t> SeedFor(const Pick& first, time_t from, time_t to,
 TEST_P(Clock, SeedsEachScreenWithTheClockReading) {
   const Zone& zone = GetParam();
   TmuxSession tmux;
-  tmux.StartPick6("", {std::string("TZ=") + zone.tz});
-  Player player(tmux, 49, 49);
-  player.Until(CheckUpperPrompt);
-  tmux.Type("49\r");
-  player.Until([](const Screen& s) { return CheckRangeShown(s, 49); });
+  Player player(tmux);
+  player.StartAtRangeLine({std::string("TZ=") + zone.tz});
 
   for (int screenNumber = 1; screenNumber <= 2; ++screenNumber) {
     SCOPED_TRACE(screenNumber);
