@@ -11,7 +11,7 @@ DESTDIR    ?=
 # Configures build directory $(1) with options $(2), once.
 configure = @test -f $(1)/build.ninja || cmake -S . -B $(1) -G Ninja -DPICK6_WERROR=ON $(2)
 
-.PHONY: run program install package test build build-asan fuzz bench clean
+.PHONY: run program install package test unit build build-asan fuzz bench clean
 
 # The program alone, so that a first run takes seconds; the tests are
 # built by `make build` and `make test`.
@@ -47,12 +47,17 @@ test: build build-asan
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The unit tests alone, in seconds: no binary, no terminal, no fuzzing.
+unit:
+	$(call configure,$(BUILD))
+	cmake --build $(BUILD) -j $(JOBS) --target unit_tests
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
+
 # A bounded libFuzzer run per target, from a copy of the seed corpus so the
 # repository stays as it is. Any crash, leak, sanitizer report or failed
 # check stops make; the input that caused it is left in the artifacts dir.
 fuzz:
-	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DPICK6_WERROR=ON \
-	  -DPICK6_FUZZ=ON -DPICK6_TESTS=OFF
+	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DPICK6_FUZZ=ON -DPICK6_TESTS=OFF -DPICK6_WERROR=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/artifacts/$$t && \
