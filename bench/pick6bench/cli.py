@@ -6,6 +6,7 @@ import time
 import traceback
 
 from .output_bytes import measure_output
+from .print_rate import measure_print
 from .screen import COLS, ROWS
 from .startup import measure_startup
 from .syscalls import measure_syscalls
@@ -25,10 +26,11 @@ def default_binary():
 def main():
     """Runs the chosen measures; returns 0 whatever they found."""
     ap = argparse.ArgumentParser(
-        description="pick6 bench: output cost, system calls per key and start-up time.")
+        description="pick6 bench: output cost, system calls per key, start-up time and --print rows.")
     ap.add_argument("binary", nargs="?", default=default_binary())
     ap.add_argument("--runs", type=int, default=30, help="start-up repetitions")
-    ap.add_argument("--only", default="1,2,3", help="which measures, e.g. 1,3")
+    ap.add_argument("--only", default="1,2,3,4", help="which measures, e.g. 1,3")
+    ap.add_argument("--print-runs", type=int, default=7, help="--print repetitions")
     ap.add_argument("--verbose", action="store_true")
     args = ap.parse_args()
     binary = os.path.abspath(args.binary)
@@ -46,6 +48,8 @@ def main():
             measure_syscalls(binary)
         if "3" in only:
             measure_startup(binary, args.runs)
+        if "4" in only:
+            measure_print(binary, args.print_runs)
     except Exception as e:  # a bench prints what it found; it never fails a build
         traceback.print_exc()
         print("bench stopped early: %s" % e)
