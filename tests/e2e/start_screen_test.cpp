@@ -94,7 +94,18 @@ INSTANTIATE_TEST_SUITE_P(
         NoDialogueCase{"UnknownArgument", 80, 25, "--bogus > out 2> err", 2, {"usage"}, {}},
         NoDialogueCase{"TwoArguments", 80, 25, "--help --version > out 2> err", 2, {"usage"}, {}},
         NoDialogueCase{"Help", 80, 25, "--help > out 2> err", 0, {}, {"usage"}},
-        NoDialogueCase{"Version", 80, 25, "--version > out 2> err", 0, {}, {"pick6 "}}),
+        NoDialogueCase{"Version", 80, 25, "--version > out 2> err", 0, {}, {"pick6 "}},
+        // A journal that cannot be appended to is refused before anything is drawn.
+        NoDialogueCase{"SaveInAMissingDirectory", 80, 25, "--save missing/picks 2> err", 2,
+                       {"pick6: cannot append to missing/picks: No such file or directory"}, {}},
+        NoDialogueCase{"SaveToADirectory", 80, 25, "--save . 2> err", 2, {"pick6: cannot append to .: Is a directory"},
+                       {}},
+        // Read-only even for root, whom file modes do not stop.
+        NoDialogueCase{"SaveWithoutPermission", 80, 25, "--save /proc/sys/kernel/osrelease 2> err", 2,
+                       {"pick6: cannot append to /proc/sys/kernel/osrelease: Permission denied"}, {}},
+        NoDialogueCase{"SaveToATerminal", 80, 25, "--save /dev/tty 2> err", 2,
+                       {"pick6: cannot append to /dev/tty: it is a terminal"}, {}},
+        NoDialogueCase{"SaveWithoutAFile", 80, 25, "--save > out 2> err", 2, {"usage"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Keys from a pipe or file: they drive the dialogue, and their end ends the
