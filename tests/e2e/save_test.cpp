@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cctype>
 #include <ctime>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,21 +43,43 @@ struct SavedRow {
   std::string numbers;  // "2 5 6 15 33 34"
 };
 
+// Whether text has the shape of pattern, where '9' stands for any digit.
+bool Shaped(const std::string& text, const std::string& pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (pattern[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != pattern[i]) return false;
+  return true;
+}
+
+// Six numbers separated by single spaces, nothing else.
+bool SixNumbers(const std::string& text) {
+  std::istringstream fields(text);
+  std::vector<int> numbers;
+  for (int number; fields >> number;) numbers.push_back(number);
+  return numbers.size() == 6 &&
+         Numbers(Pick{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]}) == text;
+}
+
 // The journal's lines, each of which must have the documented form: date
 // and time, a tab, the range, a tab, six numbers separated by single
 // spaces, the newline. A line of any other form is a failure.
 std::vector<SavedRow> ReadJournal(const std::string& text) {
-  static const std::regex kLine(R"((\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d)\t(1-\d+)\t(\d+(?: \d+){5}))");
   std::vector<SavedRow> rows;
   if (!text.empty() && text.back() != '\n') ADD_FAILURE() << "the last line is not whole";
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
-    std::smatch match;
-    if (!std::regex_match(line, match, kLine)) {
+    size_t tab = line.find('\t');
+    size_t secondTab = line.find('\t', tab + 1);
+    SavedRow row;
+    if (secondTab != std::string::npos)
+      row = {line.substr(0, tab), line.substr(tab + 1, secondTab - tab - 1), line.substr(secondTab + 1)};
+    bool range = row.range.size() > 2 && row.range.starts_with("1-") &&
+                 row.range.find_first_not_of("0123456789", 2) == std::string::npos;
+    if (!Shaped(row.stamp, "9999-99-99T99:99:99") || !range || !SixNumbers(row.numbers)) {
       ADD_FAILURE() << "not a journal line: \"" << line << "\"";
       continue;
     }
-    rows.push_back({match[1], match[2], match[3]});
+    rows.push_back(row);
   }
   return rows;
 }
