@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e_steps.h"
+#include "local_stamp.h"
 #include "pick6_screens.h"
 #include "subprocess.h"
 #include "tmux_session.h"
@@ -25,16 +26,6 @@ std::string Numbers(const Pick& pick) {
   std::string text;
   for (int number : pick) text += (text.empty() ? "" : " ") + std::to_string(number);
   return text;
-}
-
-// The local time now as the journal writes it.
-std::string LocalStamp() {
-  time_t now = time(nullptr);
-  tm local;
-  localtime_r(&now, &local);
-  char stamp[32];
-  strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
-  return stamp;
 }
 
 struct SavedRow {

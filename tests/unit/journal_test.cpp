@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "local_stamp.h"
 #include "scoped_override.h"
 
 namespace {
@@ -38,16 +39,6 @@ std::vector<std::string> Lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-// The local time now as the journal writes it.
-std::string LocalStamp() {
-  time_t now = time(nullptr);
-  tm local;
-  localtime_r(&now, &local);
-  char stamp[32];
-  strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
-  return stamp;
 }
 
 int OpenDescriptors() {
