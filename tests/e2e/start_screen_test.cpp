@@ -1,10 +1,10 @@
 // The real binary at start-up: the start screen as a person sees it, the
 // refusals and command-line answers that leave the terminal alone, and the
 // end of scripted input.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <ostream>
-
-#include <gtest/gtest.h>
 
 #include "e2e_steps.h"
 #include "pick6_screens.h"
@@ -23,17 +23,13 @@ std::string CheckUntouched(const Screen& screen, int status) {
     for (int column = 1; column <= screen.width; ++column) {
       const Cell& cell = screen.At(column, row);
       bool inMarker = row == 1 && column <= static_cast<int>(marker.size());
-      if ((!inMarker && cell.glyph != " ") || cell.fg != kDefaultColour ||
-          cell.bg != kDefaultColour)
-        return "cell (" + std::to_string(column) + ", " + std::to_string(row) +
-               ") was drawn";
+      if ((!inMarker && cell.glyph != " ") || cell.fg != kDefaultColour || cell.bg != kDefaultColour)
+        return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") was drawn";
     }
   return "";
 }
 
-int LineCount(const std::string& text) {
-  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-}
+int LineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 TEST(StartScreen, CellByCellInWhiteOnBlueWithTheCursorBehindThePrompt) {
   TmuxSession tmux;
@@ -41,8 +37,7 @@ TEST(StartScreen, CellByCellInWhiteOnBlueWithTheCursorBehindThePrompt) {
   EXPECT_TRUE(screen.cursorVisible);
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column)
-      ASSERT_FALSE(screen.At(column, row).bold || screen.At(column, row).blink)
-          << "(" << column << ", " << row << ")";
+      ASSERT_FALSE(screen.At(column, row).bold || screen.At(column, row).blink) << "(" << column << ", " << row << ")";
 }
 
 // Runs that end before the dialogue: the exit status, what reached the
@@ -96,15 +91,30 @@ INSTANTIATE_TEST_SUITE_P(
         NoDialogueCase{"Help", 80, 25, "--help > out 2> err", 0, {}, {"usage"}},
         NoDialogueCase{"Version", 80, 25, "--version > out 2> err", 0, {}, {"pick6 "}},
         // A journal that cannot be appended to is refused before anything is drawn.
-        NoDialogueCase{"SaveInAMissingDirectory", 80, 25, "--save missing/picks 2> err", 2,
-                       {"pick6: cannot append to missing/picks: No such file or directory"}, {}},
-        NoDialogueCase{"SaveToADirectory", 80, 25, "--save . 2> err", 2, {"pick6: cannot append to .: Is a directory"},
+        NoDialogueCase{"SaveInAMissingDirectory",
+                       80,
+                       25,
+                       "--save missing/picks 2> err",
+                       2,
+                       {"pick6: cannot append to missing/picks: No such file or directory"},
                        {}},
+        NoDialogueCase{
+            "SaveToADirectory", 80, 25, "--save . 2> err", 2, {"pick6: cannot append to .: Is a directory"}, {}},
         // Read-only even for root, whom file modes do not stop.
-        NoDialogueCase{"SaveWithoutPermission", 80, 25, "--save /proc/sys/kernel/osrelease 2> err", 2,
-                       {"pick6: cannot append to /proc/sys/kernel/osrelease: Permission denied"}, {}},
-        NoDialogueCase{"SaveToATerminal", 80, 25, "--save /dev/tty 2> err", 2,
-                       {"pick6: cannot append to /dev/tty: it is a terminal"}, {}},
+        NoDialogueCase{"SaveWithoutPermission",
+                       80,
+                       25,
+                       "--save /proc/sys/kernel/osrelease 2> err",
+                       2,
+                       {"pick6: cannot append to /proc/sys/kernel/osrelease: Permission denied"},
+                       {}},
+        NoDialogueCase{"SaveToATerminal",
+                       80,
+                       25,
+                       "--save /dev/tty 2> err",
+                       2,
+                       {"pick6: cannot append to /dev/tty: it is a terminal"},
+                       {}},
         NoDialogueCase{"SaveWithoutAFile", 80, 25, "--save > out 2> err", 2, {"usage"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -54,10 +54,14 @@ enum class Ended { keysRanOut, exited };
 inline std::string Shown(const char* keys) {
   std::string shown;
   for (const char* k = keys; *k != '\0'; ++k) {
-    if (*k == '\r') shown += "<Enter>";
-    else if (*k == '\b') shown += "<Backspace>";
-    else if (*k == ' ') shown += "<Space>";
-    else shown += *k;
+    if (*k == '\r')
+      shown += "<Enter>";
+    else if (*k == '\b')
+      shown += "<Backspace>";
+    else if (*k == ' ')
+      shown += "<Space>";
+    else
+      shown += *k;
   }
   return shown;
 }

@@ -27,8 +27,7 @@ struct WorkedExample {
 
 void PrintTo(const WorkedExample& c, std::ostream* os) { *os << "bound " << c.upper; }
 
-class WorkedExampleTest : public DialogueTest,
-                          public ::testing::WithParamInterface<WorkedExample> {};
+class WorkedExampleTest : public DialogueTest, public ::testing::WithParamInterface<WorkedExample> {};
 
 TEST_P(WorkedExampleTest, FirstTwoRowsOfSeedOne) {
   const WorkedExample& c = GetParam();
@@ -61,17 +60,16 @@ TEST_P(WorkedExampleTest, FirstRowCostsOneStepPerCandidate) {
 
 INSTANTIATE_TEST_SUITE_P(
     SeedOne, WorkedExampleTest,
-    ::testing::Values(
-        WorkedExample{49, "Pick 6 1-49 Tavek Picks Window", kPick49First, kPick49Second, 8},
-        WorkedExample{-9, "Pick 6 1-119 Tavek Picks Window",
-                      "               2   -    3   -    4   -    7   -    8   -    9",
-                      "               1   -    2   -    3   -    4   -    8   -    9", 6},
-        WorkedExample{6, "Pick 6 1-6 Tavek Picks Window",
-                      "               1   -    2   -    3   -    4   -    5   -    6",
-                      "               1   -    2   -    3   -    4   -    5   -    6", 10},
-        WorkedExample{99, "Pick 6 1-99 Tavek Picks Window",
-                      "               4   -   26   -   38   -   45   -   52   -   66",
-                      "              20   -   26   -   37   -   54   -   64   -   94", 6}));
+    ::testing::Values(WorkedExample{49, "Pick 6 1-49 Tavek Picks Window", kPick49First, kPick49Second, 8},
+                      WorkedExample{-9, "Pick 6 1-119 Tavek Picks Window",
+                                    "               2   -    3   -    4   -    7   -    8   -    9",
+                                    "               1   -    2   -    3   -    4   -    8   -    9", 6},
+                      WorkedExample{6, "Pick 6 1-6 Tavek Picks Window",
+                                    "               1   -    2   -    3   -    4   -    5   -    6",
+                                    "               1   -    2   -    3   -    4   -    5   -    6", 10},
+                      WorkedExample{99, "Pick 6 1-99 Tavek Picks Window",
+                                    "               4   -   26   -   38   -   45   -   52   -   66",
+                                    "              20   -   26   -   37   -   54   -   64   -   94", 6}));
 
 // A range that cannot give six distinct numbers would never finish a row.
 TEST_F(DialogueTest, DrawRowDrawsNothingBelowSixValues) {
@@ -111,23 +109,20 @@ TEST_P(PromptTest, RowsAfterTheAnswers) {
   EXPECT_EQ(Row(25), RowWith(7, kKeepPrompt));
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Answers, PromptTest,
-    ::testing::Values(
-        PromptCase{"RejectN", {Key('N')}, kPick49Second, nullptr, nullptr},
-        PromptCase{"RejectLowerN", {Key('n')}, kPick49Second, nullptr, nullptr},
-        PromptCase{"RejectTwice", {Key('N'), Key('n')}, kPick49Third, nullptr, nullptr},
-        PromptCase{"RejectThenKeep", {Key('N'), Key(' ')}, kPick49Second, kPick49Third, nullptr},
-        PromptCase{"KeepThenReject", {Key('\r'), Key('N')}, kPick49First, kPick49Third, nullptr},
-        PromptCase{"FailedReadKeeps", {kFailedRead}, kPick49First, kPick49Second, nullptr},
-        PromptCase{"HighByteOfNKeeps", {Key(0xCE)}, kPick49First, kPick49Second, nullptr},
-        // The 0 keeps row 3; the scan code answers row 4's prompt at once.
-        PromptCase{"ExtendedUpKeeps", {Extended(0x48)}, kPick49First, kPick49Second, kPick49Third},
-        PromptCase{"ExtendedScanNRejects", {Extended(0x4E)}, kPick49First, kPick49Third, nullptr},
-        PromptCase{"ExtendedScanLowerNRejects", {Extended(0x6E)}, kPick49First, kPick49Third, nullptr}),
+    ::testing::Values(PromptCase{"RejectN", {Key('N')}, kPick49Second, nullptr, nullptr},
+                      PromptCase{"RejectLowerN", {Key('n')}, kPick49Second, nullptr, nullptr},
+                      PromptCase{"RejectTwice", {Key('N'), Key('n')}, kPick49Third, nullptr, nullptr},
+                      PromptCase{"RejectThenKeep", {Key('N'), Key(' ')}, kPick49Second, kPick49Third, nullptr},
+                      PromptCase{"KeepThenReject", {Key('\r'), Key('N')}, kPick49First, kPick49Third, nullptr},
+                      PromptCase{"FailedReadKeeps", {kFailedRead}, kPick49First, kPick49Second, nullptr},
+                      PromptCase{"HighByteOfNKeeps", {Key(0xCE)}, kPick49First, kPick49Second, nullptr},
+                      // The 0 keeps row 3; the scan code answers row 4's prompt at once.
+                      PromptCase{"ExtendedUpKeeps", {Extended(0x48)}, kPick49First, kPick49Second, kPick49Third},
+                      PromptCase{"ExtendedScanNRejects", {Extended(0x4E)}, kPick49First, kPick49Third, nullptr},
+                      PromptCase{"ExtendedScanLowerNRejects", {Extended(0x6E)}, kPick49First, kPick49Third, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
-
 
 struct QuitCase {
   const char* name;
@@ -147,17 +142,15 @@ TEST_P(QuitTest, LeavesBlackScreenWithSignOffAndExitsWithZero) {
   ExpectSignOffScreen();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, QuitTest,
-    ::testing::Values(QuitCase{"FirstPrompt", {Key('Q')}},
-                      QuitCase{"LowerCase", {Key('q')}},
-                      QuitCase{"LaterRow", {Key('k'), Key('k'), Key('Q')}},
-                      QuitCase{"AfterRedraw", {Key('N'), Key('q')}},
-                      QuitCase{"ExtendedScanQ", {Extended(0x51)}},
-                      QuitCase{"ExtendedScanLowerQ", {Extended(0x71)}},
-                      QuitCase{"LaterScreen", Then(Keeps(20), {Key('x'), Key('k'), Key('Q')})},
-                      QuitCase{"SecondScreenFirstPrompt", Then(Keeps(20), {Key('x'), Key('q')})}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, QuitTest,
+                         ::testing::Values(QuitCase{"FirstPrompt", {Key('Q')}}, QuitCase{"LowerCase", {Key('q')}},
+                                           QuitCase{"LaterRow", {Key('k'), Key('k'), Key('Q')}},
+                                           QuitCase{"AfterRedraw", {Key('N'), Key('q')}},
+                                           QuitCase{"ExtendedScanQ", {Extended(0x51)}},
+                                           QuitCase{"ExtendedScanLowerQ", {Extended(0x71)}},
+                                           QuitCase{"LaterScreen", Then(Keeps(20), {Key('x'), Key('k'), Key('Q')})},
+                                           QuitCase{"SecondScreenFirstPrompt", Then(Keeps(20), {Key('x'), Key('q')})}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Without a test's seam, Q ends the process itself with exit code 0.
 TEST_F(DialogueTest, QuitEndsTheProcessWithZero) {
@@ -214,8 +207,7 @@ TEST_F(DialogueTest, KeyAfterFullScreenStartsAFreshReseededScreen) {
   struct {
     const char* name;
     std::vector<ScriptedKey> keys;
-  } cases[] = {{"AnyKey", Then(Keeps(20), {Key('x')})},
-               {"ExtendedKey", Then(Keeps(19), {Extended(0x48)})}};
+  } cases[] = {{"AnyKey", Then(Keeps(20), {Key('x')})}, {"ExtendedKey", Then(Keeps(19), {Extended(0x48)})}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ResetConsole();
