@@ -35,6 +35,15 @@ int JournalOpen(const char* path) {
     close(fd);
     return kJournalIsTerminal;
   }
+  // Started with a standard descriptor closed, the journal would take its
+  // number, and messages meant for standard error would land in it.
+  if (fd <= STDERR_FILENO) {
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    int error = errno;
+    close(fd);
+    if (moved < 0) return error;
+    fd = moved;
+  }
   tzset();  // localtime_r need not read TZ itself
   journal.fd = fd;
   return 0;

@@ -33,9 +33,10 @@ struct JournalCalls {
 extern JournalCalls journalCalls;
 
 // Opens path for appending as the journal of kept rows, creating it (mode
-// 0666 less the umask) when missing; closes a journal already open first.
-// Returns 0, or the reason it cannot be used, with nothing left open: an
-// errno value (ENOENT, EACCES, EISDIR, ...) or kJournalIsTerminal.
+// 0666 less the umask) when missing, on a descriptor above standard error;
+// closes a journal already open first. Returns 0, or the reason it cannot
+// be used, with nothing left open: an errno value (ENOENT, EACCES, EISDIR,
+// ...) or kJournalIsTerminal.
 int JournalOpen(const char* path);
 
 // Closes the journal and forgets its count of rows not saved; later rows

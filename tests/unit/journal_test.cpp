@@ -219,6 +219,22 @@ TEST_F(JournalTest, RefusesWhatCannotBeAppendedTo) {
   close(slave);
 }
 
+// With standard error closed at start, the journal must not become it.
+TEST_F(JournalTest, StaysOffTheStandardDescriptors) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // forked here, in this test's directory
+  std::string path = Path("picks");
+  EXPECT_EXIT(
+      {
+        close(STDERR_FILENO);
+        if (JournalOpen(path.c_str()) != 0) std::_Exit(10);
+        if (fcntl(STDERR_FILENO, F_GETFD) != -1) std::_Exit(11);
+        JournalKeep(49, kRow);
+        std::_Exit(JournalUnsaved() == 0 ? 0 : 12);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Lines(Slurp(path)).size(), 1u);
+}
+
 TEST_F(JournalTest, AFullDiskCountsEveryRowItRefusedAndKeepsTheReason) {
   ASSERT_EQ(JournalOpen("/dev/full"), 0);
   for (int i = 0; i < 3; ++i) JournalKeep(49, kRow);
