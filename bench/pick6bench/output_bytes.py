@@ -10,11 +10,15 @@ import sys
 import tempfile
 import time
 
-from .bound import lower_bound, lower_bound_erase, resent
+from .bound import lower_bound, resent
+from .bound_check import self_check
 from .screen import (BLACK, BLUE, COLS, PROMPT_KEEP, PROMPT_UPPER, RANGE_LINE, ROWS,
                      SCREEN_FULL, SOFTWARE_LINE, TITLE, VERSION, WHITE, WINDOW_TITLE)
 from .session import Session, child_env, proc_io, settle
 from .terminal import BOLD, BG, FG, Terminal
+from .terminfo import capabilities
+
+TERMS = ("xterm-256color", "screen-256color")
 
 
 def script_session():
@@ -100,7 +104,10 @@ def measure_output(binary, verbose):
     """Runs the scripted session and prints each step's bytes against its bounds,
     then the totals and what the checks found."""
     print("== 1. Bytes written per step, against the lower bound from the screens ==")
-    term = Terminal()
+    self_check()
+    caps = capabilities(TERMS[0])
+    print(caps.describe())
+    term = Terminal(bce=caps.bce)
     s = Session([binary])
     steps = script_session()
     rows = []
@@ -127,8 +134,8 @@ def measure_output(binary, verbose):
                 s.send(reply)
             term.replies = []
             after = term.snapshot()
-            bound = lower_bound(before, after)
-            bound_ed = lower_bound_erase(before, after)
+            bound = lower_bound(before, after, caps)
+            bound_ed = lower_bound(before, after, caps.glyphs_only())
             gaps, again, texts = resent(before, after, term.prints)
             calls = ("%d/%d" % (io1["syscr"] - io0["syscr"], io1["syscw"] - io0["syscw"])
                      if io0 and io1 else "-")
@@ -147,7 +154,7 @@ def measure_output(binary, verbose):
         return "%.3f" % (w / b) if b else ("-" if not w else "inf")
 
     print("%-26s %7s %7s %6s  %9s %6s  %8s %7s  %s" % (
-        "step", "written", "bound", "ratio", "bound(ED)", "ratio", "gap-fill", "re-sent",
+        "step", "written", "bound", "ratio", "blanks", "ratio", "gap-fill", "re-sent",
         "reads/writes"))
     for r in rows:
         print("%-26s %7d %7d %6s  %9d %6s  %8d %7d  %s" % (
@@ -175,8 +182,7 @@ def measure_output(binary, verbose):
         os.waitstatus_to_exitcode(s.status) if isinstance(s.status, int) and s.status >= 0
         else s.status))
     if term.erases:
-        print("erase sequences (ED/EL/ECH) used: %d (the bound counts blanks as written)"
-              % term.erases)
+        print("erase sequences (ED/EL/ECH) used: %d" % term.erases)
     if term.unknown:
         print("sequences the emulator ignored: %s" % ", ".join(
             "%s x%d" % kv for kv in sorted(term.unknown.items())))
