@@ -1,16 +1,22 @@
 """The lower bound: what any renderer must send to turn one screen into the
 next, counted from the two screens alone; and the glyphs a step sent again.
 
-The bound is the cheapest way, in reading order, with these means: glyphs
-(REP for a repeated one where the terminal has it), cursor moves (CUP, CR,
-LF, BS, RI, TAB, CBT, CUU/CUD/CUF/CUB, CHA, VPA, or drawing again the few
-cells in between), SGR counting only the components that change (or a
-reset), and, where erasing gives the colour wanted, ECH over a run of
-blanks, EL to the end, the start or the whole of a row, ED to the end of
-the screen or the whole screen, the background set first. An erase gives
-the pen's background on a terminal with bce and the default one without.
-The move and SGR bytes come from the same functions a renderer of the bench
-uses (bound_check.py), so that the two count alike."""
+The bound is the cheapest way through the rows in reading order with these
+means: glyphs (REP for one repeated right after itself where the terminal
+has it); cursor moves (CUP, CR, LF, BS, RI, TAB with stops every 8 columns,
+CBT, CUU/CUD/CUF/CUB, CHA, VPA, drawing again the few cells in between, and
+the pending wrap after the last column, which takes the next glyph to the
+next row for nothing); SGR counting only the components that change (or a
+reset), one SGR for a blank and the glyph after it where that saves one;
+and, where an erase gives the colour wanted, ECH over a run of blanks, EL
+to the end, the start or the whole of a row, ED to the end of the screen or
+the whole screen, the background set first (or with it the pen of the next
+glyph). An erase gives the pen's background on a terminal with bce and the
+default one without. Scrolling, insert and delete are not counted: pick6's
+screens never move text. The move and SGR bytes come from the same
+functions as the bench's renderer (bound_check.py), so that the two count
+alike.
+"""
 
 from functools import lru_cache
 
