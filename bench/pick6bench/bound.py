@@ -1,8 +1,32 @@
 """The lower bound: what any renderer must send to turn one screen into the
-next, counted from the two screens alone; and the glyphs a step sent again."""
+next, counted from the two screens alone; and the glyphs a step sent again.
 
+The bound is the cheapest way through the rows in reading order with these
+means: glyphs (REP for one repeated right after itself where the terminal
+has it); cursor moves (CUP, CR, LF, BS, RI, TAB with stops every 8 columns,
+CBT, CUU/CUD/CUF/CUB, CHA, VPA, drawing again the few cells in between, and
+the pending wrap after the last column, which takes the next glyph to the
+next row for nothing); SGR counting only the components that change (or a
+reset), one SGR for a blank and the glyph after it where that saves one;
+and, where an erase gives the colour wanted, ECH over a run of blanks, EL
+to the end, the start or the whole of a row, ED to the end of the screen or
+the whole screen, the background set first (or with it the pen of the next
+glyph). An erase gives the pen's background on a terminal with bce and the
+default one without. Scrolling, insert and delete are not counted: pick6's
+screens never move text. The move and SGR bytes come from the same
+functions as the bench's renderer (bound_check.py), so that the two count
+alike.
+"""
+
+from functools import lru_cache
+
+from .screen import COLS, ROWS
 from .terminal import (BG, BLINK, BOLD, DEFAULT_PEN, DIM, FG, HIDDEN, ITALIC, REVERSE,
-                       UNDERLINE, cell_key)
+                       UNDERLINE, cell_key, erased_key)
+
+NOT_ERASED = "not erased"
+GLYPHS = "glyphs"  # a piece no erase can give
+INF = float("inf")
 
 
 def dec(n):
@@ -10,43 +34,99 @@ def dec(n):
     return len(str(n))
 
 
-def move_cost(frm, to):
-    """Cheapest bytes that take the cursor from frm to to, both (x, y) 0-based."""
-    (x0, y0), (x1, y1) = frm, to
-    if (x0, y0) == (x1, y1):
-        return 0
-    # CUP, with the parameters a terminal lets one leave out.
-    if x1 == 0 and y1 == 0:
-        cup = 3
-    elif x1 == 0:
-        cup = 3 + dec(y1 + 1)
-    elif y1 == 0:
-        cup = 4 + dec(x1 + 1)
-    else:
-        cup = 4 + dec(y1 + 1) + dec(x1 + 1)
-    # Or a vertical and a horizontal step, each the cheapest of its kind.
-    dy = y1 - y0
-    if dy == 0:
-        v = 0
-    else:
-        rel = 3 if abs(dy) == 1 else 3 + dec(abs(dy))
-        v = min(rel, 3 + dec(y1 + 1) if y1 else 3)          # ESC[nA/B, VPA
-        if dy > 0:
-            v = min(v, dy)                                    # LF
-    dx = x1 - x0
-    if dx == 0:
-        h = 0
-    else:
-        h = 3 if x1 == 0 else 3 + dec(x1 + 1)                # CHA
-        h = min(h, 3 if abs(dx) == 1 else 3 + dec(abs(dx)))   # ESC[nC/D
-        if dx < 0:
-            h = min(h, -dx)                                   # BS
-        if x1 == 0:
-            h = min(h, 1)                                     # CR
-        else:
-            h = min(h, 1 + (3 if x1 == 1 else 3 + dec(x1)))   # CR, ESC[nC
-    return min(cup, v + h)
+def csi_n(n, final):
+    """ESC [ n final, n left out where it is 1 (the default)."""
+    return "\x1b[" + (str(n) if n != 1 else "") + final
 
+
+# -- cursor moves --
+
+def tab_stop_after(x, cols=COLS):
+    return min((x // 8 + 1) * 8, cols - 1)
+
+
+def tab_stop_before(x):
+    return max(((x - 1) // 8) * 8, 0)
+
+
+@lru_cache(maxsize=None)
+def horizontal(x0, x1, cols=COLS):
+    """Cheapest bytes that take the cursor from column x0 to x1 on its row."""
+    if x0 == x1:
+        return ""
+    dx = x1 - x0
+    options = ["\x1b[" + (str(x1 + 1) if x1 else "") + "G",       # CHA
+               csi_n(abs(dx), "C" if dx > 0 else "D")]             # CUF, CUB
+    if dx < 0:
+        options.append("\b" * -dx)                                 # BS
+    if x1 == 0:
+        options.append("\r")
+    else:
+        options.append("\r" + csi_n(x1, "C"))
+    # Tabs forward (from here, or from column 0 after CR), then a short step.
+    for start, prefix in ((x0, ""), (0, "\r")):
+        x, tabs = start, ""
+        while x < cols - 1 and x < x1 + 8:
+            x = tab_stop_after(x, cols)
+            tabs += "\t"
+            if x == x1:
+                options.append(prefix + tabs)
+            elif x < x1:
+                options.append(prefix + tabs + csi_n(x1 - x, "C"))
+            else:
+                options.append(prefix + tabs + min("\b" * (x - x1), csi_n(x - x1, "D"), key=len))
+    # Tabs back (CBT), then a short step to the right.
+    x, n = x0, 0
+    while x > 0 and x > x1 - 8:
+        x = tab_stop_before(x)
+        n += 1
+        cbt = csi_n(n, "Z")
+        if x == x1:
+            options.append(cbt)
+        elif x < x1:
+            options.append(cbt + csi_n(x1 - x, "C"))
+    return min(options, key=len)
+
+
+@lru_cache(maxsize=None)
+def vertical(y0, y1):
+    """Cheapest bytes that take the cursor from row y0 to y1, column kept."""
+    if y0 == y1:
+        return ""
+    dy = y1 - y0
+    options = ["\x1b[" + (str(y1 + 1) if y1 else "") + "d",       # VPA
+               csi_n(abs(dy), "B" if dy > 0 else "A")]
+    if dy > 0:
+        options.append("\n" * dy)
+    else:
+        options.append("\x1bM" * -dy)                             # RI, never at the top margin
+    return min(options, key=len)
+
+
+@lru_cache(maxsize=None)
+def move_bytes(frm, to, cols=COLS):
+    """Cheapest bytes that take the cursor from frm to to, both (x, y) 0-based;
+    frm may be (cols, y), the wrap pending after the last column, which any
+    move leaves from the last column."""
+    (x0, y0), (x1, y1) = frm, to
+    x0 = min(x0, cols - 1)
+    if (x0, y0) == (x1, y1):
+        return ""
+    cup = "\x1b["
+    if y1 or x1:
+        cup += str(y1 + 1) if y1 else ""
+    if x1:
+        cup += ";" + str(x1 + 1)
+    cup += "H"
+    # A CR first is part of the horizontal step; LF keeps the column.
+    return min(cup, vertical(y0, y1) + horizontal(x0, x1, cols), key=len)
+
+
+def move_cost(frm, to):
+    return len(move_bytes(frm, to))
+
+
+# -- colours --
 
 def colour_code(c, base_lo, base_hi, default):
     if c is None:
@@ -60,6 +140,11 @@ def colour_code(c, base_lo, base_hi, default):
     return "%d;5;%d" % (base_lo + 8, c)
 
 
+ON = {BOLD: "1", DIM: "2", ITALIC: "3", UNDERLINE: "4", BLINK: "5", REVERSE: "7", HIDDEN: "8"}
+OFF = {BOLD: "22", DIM: "22", ITALIC: "23", UNDERLINE: "24", BLINK: "25", REVERSE: "27",
+       HIDDEN: "28"}
+
+
 def sgr_codes(frm, to, fields):
     codes = []
     for f in fields:
@@ -70,109 +155,386 @@ def sgr_codes(frm, to, fields):
         elif f == BG:
             codes.append(colour_code(to[f], 40, 100, "49"))
         else:
-            on = {BOLD: "1", DIM: "2", ITALIC: "3", UNDERLINE: "4", BLINK: "5",
-                  REVERSE: "7", HIDDEN: "8"}[f]
-            off = {BOLD: "22", DIM: "22", ITALIC: "23", UNDERLINE: "24", BLINK: "25",
-                   REVERSE: "27", HIDDEN: "28"}[f]
-            codes.append(on if to[f] else off)
+            codes.append(ON[f] if to[f] else OFF[f])
     return codes
 
 
-def sgr_cost(pen, cell):
-    """Cheapest SGR that makes pen fit to draw cell; returns (bytes, new pen).
-    A blank needs only its background (and reverse), so a blank keeps the
-    foreground the pen has."""
-    ch, want = cell
-    if ch == " " and not want[UNDERLINE]:
-        fields = (BG, REVERSE) if not want[REVERSE] else (FG, REVERSE)
-    else:
-        fields = range(9)
+@lru_cache(maxsize=None)
+def sgr_for(pen, want, fields):
+    """Cheapest SGR that gives pen the values of want in fields; the other
+    fields may change only through a reset. Returns (bytes, new pen)."""
     target = list(pen)
     for f in fields:
         target[f] = want[f]
     target = tuple(target)
     if target == pen:
-        return 0, pen
+        return "", pen
     codes = sgr_codes(pen, target, fields)
-    cost = 3 + sum(map(len, codes)) + len(codes) - 1
+    plain = "\x1b[" + ";".join(codes) + "m"
     # Or a reset first: ESC[;...m, or ESC[m alone.
     reset_pen = tuple(want[f] if f in fields else DEFAULT_PEN[f] for f in range(9))
     reset = sgr_codes(DEFAULT_PEN, reset_pen, fields)
-    rcost = 3 if not reset else 4 + sum(map(len, reset)) + len(reset) - 1
-    if rcost < cost:
-        return rcost, reset_pen
-    return cost, target
+    reset_seq = "\x1b[" + (";" + ";".join(reset) if reset else "") + "m"
+    if len(reset_seq) < len(plain):
+        return reset_seq, reset_pen
+    return plain, target
 
 
-def place(cur, pen, to, cells):
+ALL_FIELDS = tuple(range(9))
+BLANK_FIELDS = (BG, REVERSE)
+REVERSE_BLANK_FIELDS = (FG, REVERSE)
+
+
+def sgr_bytes(pen, cell):
+    """Cheapest SGR that makes pen fit to draw cell; returns (bytes, new pen).
+    A blank needs only its background (and reverse), so a blank keeps the
+    foreground the pen has."""
+    ch, want = cell
+    if ch == " " and not want[UNDERLINE]:
+        fields = BLANK_FIELDS if not want[REVERSE] else REVERSE_BLANK_FIELDS
+    else:
+        fields = ALL_FIELDS
+    return sgr_for(pen, want, fields)
+
+
+def sgr_cost(pen, cell):
+    s, p = sgr_bytes(pen, cell)
+    return len(s), p
+
+
+def plain_blank(cell):
+    ch, pen = cell
+    return ch == " " and not pen[UNDERLINE]
+
+
+def bg_options(pen, bg, caps, erase, nxt):
+    """The SGRs that give background bg to an erase (erase true) or to
+    written blanks: only the fields that matter, or at once the whole pen of
+    the next glyph nxt (one SGR where two would follow each other) when that
+    has background bg. An erase on a terminal without bce gives the default
+    background whatever the pen. [(bytes, new pen)], empty when nothing can
+    give bg."""
+    if erase and not caps.bce:
+        return [("", pen)] if bg is None else []
+    want = (None, bg) + DEFAULT_PEN[2:]
+    out = [sgr_for(pen, want, (BG,) if erase else BLANK_FIELDS)]
+    if nxt is not None and nxt[BG] == bg and (erase or not nxt[REVERSE]):
+        out.append(sgr_for(pen, nxt, ALL_FIELDS))
+    return out
+
+
+def erase_sgr(pen, bg, caps):
+    """The cheapest SGR that makes an erase give background bg: (bytes, new
+    pen), or None when no pen can give bg."""
+    options = bg_options(pen, bg, caps, True, None)
+    return options[0] if options else None
+
+
+def pen_change_cost(a, b):
+    """Bytes that turn pen a into pen b exactly."""
+    return len(sgr_for(a, b, ALL_FIELDS)[0])
+
+
+def rep_bytes(n):
+    """REP for n more copies of the last glyph."""
+    return csi_n(n, "b")
+
+
+def ech_bytes(n):
+    return csi_n(n, "X")
+
+
+EL_END, EL_START, EL_ROW, ED_END, ED_ALL = "\x1b[K", "\x1b[1K", "\x1b[2K", "\x1b[J", "\x1b[2J"
+
+
+# -- the bound --
+
+def place(cur, pen, to, row_cells, rows=ROWS):
     """Cheapest way to bring the cursor from cur to to: a move, or, on the
     same row and to the right, drawing again the cells in between as they
-    stand (cheaper than a move for a gap of a few cells). Returns (bytes, pen)."""
-    cost = move_cost(cur, to)
+    stand (cheaper than a move for a gap of a few cells); from the pending
+    wrap after the last column, the next glyph lands at the start of the next
+    row for nothing. Returns (bytes, pen)."""
     (x0, y0), (x1, y1) = cur, to
+    cols = len(row_cells)
+    if x0 == cols and (x1, y1) == (0, y0 + 1) and y1 < rows:
+        return 0, pen
+    cost = move_cost(cur, to)
     if y0 == y1 and x0 < x1 and x1 - x0 <= cost:
         fill, p = 0, pen
         for x in range(x0, x1):
-            c, p = sgr_cost(p, cells[y0][x])
-            fill += c + len(cells[y0][x][0].encode("utf-8"))
+            c, p = sgr_cost(p, row_cells[x])
+            fill += c + len(row_cells[x][0].encode("utf-8"))
         if fill < cost:
             return fill, p
     return cost, pen
 
 
-def changed_runs(cells0, cells1):
-    """(row, first col, end col) of each maximal run of cells that look different."""
-    for y in range(len(cells0)):
-        x, cols = 0, len(cells0[0])
-        while x < cols:
-            if cell_key(cells0[y][x]) == cell_key(cells1[y][x]):
-                x += 1
-                continue
-            start = x
-            while x < cols and cell_key(cells0[y][x]) != cell_key(cells1[y][x]):
-                x += 1
-            yield y, start, x
-
-
-def lower_bound(before, after):
-    """Bytes a renderer needs, at least, to go from screen before to after:
-    per maximal run of changed cells on a row, the cheapest placement at its
-    start, the SGR where the colour must change and the glyphs' UTF-8 bytes;
-    then the cheapest placement of the final cursor, and a cursor show/hide
-    if that changed. Blanks count as written: see lower_bound_erase."""
-    cells0, cur0, pen, vis0 = before
-    cells1, cur1, _, vis1 = after
+def write_cost(pen, row_cells, s, t, caps):
+    """Bytes that draw cells s..t-1 of a row from a pen, REP taking over a
+    glyph drawn again where that is cheaper, and a blank that needs a colour
+    given the whole pen of the glyph after it where one SGR then does for
+    both. Returns (bytes, pen)."""
     cost = 0
-    cur = cur0
-    cols = len(cells0[0])
-    for y, x0, x1 in changed_runs(cells0, cells1):
-        c, pen = place(cur, pen, (x0, y), cells1)
-        cost += c
-        for x in range(x0, x1):
-            c, pen = sgr_cost(pen, cells1[y][x])
-            cost += c + len(cells1[y][x][0].encode("utf-8"))
-        cur = (min(x1, cols - 1), y)
-    cost += place(cur, pen, cur1, cells1)[0]
+    x = s
+    while x < t:
+        cell = row_cells[x]
+        c, p = sgr_cost(pen, cell)
+        if c and plain_blank(cell):
+            j = x + 1
+            while j < t and plain_blank(row_cells[j]) and \
+                    cell_key(row_cells[j]) == cell_key(cell):
+                j += 1
+            if j < t and not plain_blank(row_cells[j]):
+                q = row_cells[j][1]
+                if cell_key((" ", q)) == cell_key(cell):
+                    both = len(sgr_for(pen, q, ALL_FIELDS)[0])
+                    if both < c + sgr_cost(p, row_cells[j])[0]:
+                        c, p = both, q
+        pen = p
+        glyph = len(cell[0].encode("utf-8"))
+        cost += c + glyph
+        x += 1
+        if caps.rep:
+            n = 0
+            while x + n < t and row_cells[x + n][0] == cell[0] \
+                    and sgr_cost(pen, row_cells[x + n])[0] == 0:
+                n += 1
+            if n:
+                cost += min(n * glyph, len(rep_bytes(n)))
+                x += n
+    return cost, pen
+
+
+def blanks_cost(n, caps):
+    """Bytes of n blanks after the first of a run, written or repeated."""
+    return min(n, len(rep_bytes(n))) if caps.rep and n else n
+
+
+def prune(states):
+    """Drops each state that another reaches for no more than its cost:
+    (cursor, pen) -> cost, with the cost of moving and of changing the pen."""
+    items = sorted(states.items(), key=lambda kv: kv[1])
+    kept = []
+    for (cur, pen), cost in items:
+        dominated = False
+        for (cur2, pen2), cost2 in kept:
+            # The pending wrap is reached only by drawing the last column.
+            if cur2 == cur or cur[0] < COLS:
+                reach = cost2 + (0 if cur2 == cur else move_cost(cur2, cur)) \
+                    + (0 if pen2 == pen else pen_change_cost(pen2, pen))
+                if reach <= cost:
+                    dominated = True
+                    break
+        if not dominated:
+            kept.append(((cur, pen), cost))
+    return dict(kept)
+
+
+def runs(base, target, lo, hi, erasable):
+    """The cells of lo..hi-1 that must change, as (start, end, bg) pieces:
+    bg is the background of a piece of blanks an erase could give (None
+    for the default one), else GLYPHS."""
+    out = []
+    x = lo
+    while x < hi:
+        if base[x] == target[x]:
+            x += 1
+            continue
+        key = target[x]
+        kind = key[1] if key == erased_key(key[1]) and key[1] in erasable else GLYPHS
+        s = x
+        while x < hi and base[x] != target[x] and \
+                (target[x] == key if kind != GLYPHS else
+                 not (target[x] == erased_key(target[x][1]) and target[x][1] in erasable)):
+            x += 1
+        out.append((s, x, kind))
+    return out
+
+
+def row_plans(y, base, target, erasable, e, below):
+    """The erases a row may start with or use part-way: (op, x, bg) or None.
+    op: 'EL2' whole row, 'EL1' start to x, 'EL0'/'ED0' from x to the end
+    of the row / of the screen."""
+    cols = len(target)
+    plans = [None]
+    needed = [base[x] != target[x] for x in range(cols)]
+    if not any(needed):
+        return plans
+    for b in erasable:
+        blank = erased_key(b)
+        starts, ends = [], []
+        x = 0
+        while x < cols:
+            if needed[x] and target[x] == blank:
+                s = x
+                while x < cols and target[x] == blank:
+                    x += 1
+                starts.append(s)
+                ends.append(x - 1)
+            else:
+                x += 1
+        tail = cols
+        while tail > 0 and target[tail - 1] == blank:
+            tail -= 1
+        if tail < cols and tail not in starts:
+            starts.append(tail)
+        if not starts:
+            continue
+        plans.append(("EL2", None, b))
+        for s in starts:
+            plans.append(("EL0", s, b))
+        for x1 in ends:
+            if all(target[x] == blank or needed[x] for x in range(x1 + 1)):
+                plans.append(("EL1", x1, b))
+        if b in below and e != b:
+            for s in sorted(set(starts) | {0}):
+                plans.append(("ED0", s, b))
+    return plans
+
+
+def row_states(y, base, target, cells1, cur, pen, e, caps, erasable, below, memo, glyph_pen):
+    """Every way through row y from cursor cur and pen: [(e', cur', pen', cost)],
+    e' the background the rows below were erased to (or NOT_ERASED, or e).
+    memo holds the cost of drawing a piece from a pen, for the one call of
+    lower_bound; glyph_pen[y * cols + x] the pen of the first glyph at or
+    after (x, y)."""
+    cols = len(target)
+    row_cells = cells1[y]
+    out = []
+    for plan in row_plans(y, base, target, erasable, e, below):
+        states = {(cur, pen): 0}
+        b_after = e
+        cur_base = list(base)
+        if plan is None:
+            pieces = [("draw", r) for r in runs(cur_base, target, 0, cols, erasable)]
+        else:
+            op, x, b = plan
+            blank = erased_key(b)
+            if op in ("EL2", "EL1"):
+                lo, hi = (0, cols) if op == "EL2" else (0, x + 1)
+                erased = cur_base[:lo] + [blank] * (hi - lo) + cur_base[hi:]
+                if op == "EL2":
+                    rs = runs(erased, target, 0, cols, erasable)
+                    x = rs[0][0] if rs else min(cur[0], cols - 1) if cur[1] == y else 0
+                pieces = [("erase", (op, x, b))] + \
+                    [("draw", r) for r in runs(erased, target, 0, cols, erasable)]
+            else:
+                erased = cur_base[:x] + [blank] * (cols - x)
+                pieces = [("draw", r) for r in runs(cur_base, target, 0, x, erasable)] + \
+                    [("erase", (op, x, b))] + \
+                    [("draw", r) for r in runs(erased, target, x, cols, erasable)]
+                if op == "ED0":
+                    b_after = b
+        for kind, what in pieces:
+            nxt = {}
+            if kind == "erase":
+                op, x, b = what
+                seq = {"EL0": EL_END, "ED0": ED_END, "EL1": EL_START, "EL2": EL_ROW}[op]
+                for (c0, p0), cost in states.items():
+                    pc, p1 = place(c0, p0, (x, y), row_cells)
+                    for sg, p2 in bg_options(p1, b, caps, True, glyph_pen[y * cols + x]):
+                        key = ((x, y), p2)
+                        total = cost + pc + len(sg) + len(seq)
+                        if total < nxt.get(key, INF):
+                            nxt[key] = total
+            else:
+                s, t, b = what
+                after_piece = glyph_pen[y * cols + t]
+                for (c0, p0), cost in states.items():
+                    pc, p1 = place(c0, p0, (s, y), row_cells)
+                    if b == GLYPHS:
+                        drawn = memo.get((y, s, t, p1))
+                        if drawn is None:
+                            drawn = memo[(y, s, t, p1)] = write_cost(p1, row_cells, s, t, caps)
+                        wc, p2 = drawn
+                        key = ((t, y), p2)
+                        if cost + pc + wc < nxt.get(key, INF):
+                            nxt[key] = cost + pc + wc
+                        continue
+                    # Blanks of one background: written, or erased with ECH.
+                    for sg, p2 in bg_options(p1, b, caps, False, after_piece):
+                        key = ((t, y), p2)
+                        total = cost + pc + len(sg) + 1 + blanks_cost(t - s - 1, caps)
+                        if total < nxt.get(key, INF):
+                            nxt[key] = total
+                    if caps.ech:
+                        for sg, p2 in bg_options(p1, b, caps, True, after_piece):
+                            key = ((s, y), p2)
+                            total = cost + pc + len(sg) + len(ech_bytes(t - s))
+                            if total < nxt.get(key, INF):
+                                nxt[key] = total
+            states = prune(nxt)
+            if not states:
+                break
+        for (c, p), cost in states.items():
+            out.append((b_after, c, p, cost))
+    return out
+
+
+def lower_bound(before, after, caps):
+    """Bytes a renderer needs, at least, to go from screen before to after on
+    a terminal with caps (see the module's comment for the means counted):
+    the cheapest path through the rows in reading order, then the placement
+    of the final cursor, and a cursor show/hide if that changed."""
+    cells0, cur0, pen0, vis0 = before
+    cells1, cur1, _, vis1 = after
+    rows, cols = len(cells1), len(cells1[0])
+    k0 = [[cell_key(c) for c in row] for row in cells0]
+    k1 = [[cell_key(c) for c in row] for row in cells1]
+    erasable = set()
+    if caps.erase:
+        for row in k1:
+            for key in row:
+                if key == erased_key(key[1]) and (caps.bce or key[1] is None):
+                    erasable.add(key[1])
+    # below[y]: the backgrounds of the blanks an erase could give on the
+    # rows after y.
+    below = [set() for _ in range(rows)]
+    seen = set()
+    for y in range(rows - 1, -1, -1):
+        below[y] = set(seen)
+        for key in k1[y]:
+            if key[1] in erasable and key == erased_key(key[1]):
+                seen.add(key[1])
+    glyph_pen = [None] * (rows * cols + 1)
+    for i in range(rows * cols - 1, -1, -1):
+        cell = cells1[i // cols][i % cols]
+        glyph_pen[i] = glyph_pen[i + 1] if plain_blank(cell) else cell[1]
+    memo = {}
+    states = {(NOT_ERASED, cur0, pen0): 0}
+    for b in erasable:          # one erase of the whole screen first
+        for sg, pen in bg_options(pen0, b, caps, True, glyph_pen[0]):
+            for cur, seq in ((cur0, sg + ED_ALL),
+                             ((0, 0), sg + move_bytes(cur0, (0, 0)) + ED_END)):
+                key = (b, cur, pen)
+                states[key] = min(states.get(key, INF), len(seq))
+    for y in range(rows):
+        nxt = {}
+        for (e, cur, pen), cost in states.items():
+            base = k0[y] if e == NOT_ERASED else [erased_key(e)] * cols
+            if base == k1[y]:
+                options = [(e, cur, pen, 0)]
+            else:
+                options = row_states(y, base, k1[y], cells1, cur, pen, e, caps,
+                                     sorted(erasable, key=str), below[y], memo, glyph_pen)
+            for e2, c2, p2, c in options:
+                key = (e2, c2, p2)
+                if cost + c < nxt.get(key, INF):
+                    nxt[key] = cost + c
+        # Prune within each erase state alone: the states differ in what
+        # the rows below still need.
+        states = {}
+        for e in {k[0] for k in nxt}:
+            part = prune({(c, p): v for (e2, c, p), v in nxt.items() if e2 == e})
+            for (c, p), v in part.items():
+                states[(e, c, p)] = v
+    best = INF
+    for (e, cur, pen), cost in states.items():
+        best = min(best, cost + place(cur, pen, cur1, cells1[cur1[1]])[0])
     if vis0 != vis1:
-        cost += 6
-    return cost
-
-
-def lower_bound_erase(before, after):
-    """The bound again, where the renderer may also start with a whole-screen
-    erase (ESC[2J in the background that most cells of after have)."""
-    plain = lower_bound(before, after)
-    cells0, cur0, pen, vis0 = before
-    cells1 = after[0]
-    counts = {}
-    for row in cells1:
-        for ch, p in row:
-            counts[p[BG]] = counts.get(p[BG], 0) + 1
-    bg = max(counts, key=counts.get)
-    c, pen2 = sgr_cost(pen, (" ", (None, bg) + DEFAULT_PEN[2:]))
-    blank = (" ", (pen2[FG], bg) + DEFAULT_PEN[2:])
-    cleared = ([[blank] * len(cells1[0]) for _ in cells1], cur0, pen2, vis0)
-    return min(plain, c + 4 + lower_bound(cleared, after))
+        best += 6
+    return best
 
 
 def resent(before, after, prints):
@@ -203,7 +565,11 @@ def resent(before, after, prints):
         spans.append((start, prev))
         for a, b in spans:
             n = sum(per_cell[(y, x)] for x in range(a, b + 1))
-            if changed(y, a - 1) and changed(y, b + 1) and n <= move_cost((a, y), (b + 1, y)):
+            if not n:
+                continue
+            # Against a cursor-forward across the gap: one that tabs stops
+            # cheaper still does not make drawn blanks re-sent text.
+            if changed(y, a - 1) and changed(y, b + 1) and n <= len(csi_n(b + 1 - a, "C")):
                 gaps += n
                 continue
             text += n

@@ -5,9 +5,10 @@ import os
 import time
 import traceback
 
-from .output_bytes import measure_output
+from .output_bytes import TERMS, measure_output
 from .print_rate import measure_print
 from .screen import COLS, ROWS
+from .session import DEFAULT_TERM
 from .startup import measure_startup
 from .syscalls import measure_syscalls
 
@@ -37,8 +38,10 @@ def main():
     if not os.access(binary, os.X_OK):
         print("no program at %s: build it first (make build)" % binary)
         return 0
-    print("pick6 bench: %s on a %dx%d pty, TERM=xterm-256color LANG=C.UTF-8, nproc %d, %s"
-          % (binary, COLS, ROWS, os.cpu_count(), time.strftime("%Y-%m-%d %H:%M")))
+    print("pick6 bench: %s on a %dx%d pty, LANG=C.UTF-8 TZ=UTC0, TERM=%s (measure 1 also "
+          "on %s), nproc %d, %s"
+          % (binary, COLS, ROWS, DEFAULT_TERM, ", ".join(t for t in TERMS if t != DEFAULT_TERM),
+             os.cpu_count(), time.strftime("%Y-%m-%d %H:%M")))
     print()
     only = set(args.only.split(","))
     try:

@@ -22,23 +22,27 @@ READ_LIKE = {
 }.get(os.uname().machine, {0: "read"})
 
 
-def child_env():
+DEFAULT_TERM = "xterm-256color"
+
+
+def child_env(term=DEFAULT_TERM):
     """The environment of every program the bench starts: the pty's terminal
-    type and size, and a UTF-8 locale that no LC_* setting overrides."""
+    type and size, a UTF-8 locale that no LC_* setting overrides, and TZ=UTC0,
+    under which pick6's clock reading, the seed of its picks, is time(NULL)."""
     env = dict(os.environ)
     env.pop("LC_ALL", None)
     env.pop("LC_CTYPE", None)
-    env.update(TERM="xterm-256color", LANG="C.UTF-8", COLUMNS=str(COLS), LINES=str(ROWS))
+    env.update(TERM=term, LANG="C.UTF-8", COLUMNS=str(COLS), LINES=str(ROWS), TZ="UTC0")
     return env
 
 
 class Session:
     """One child on its own pty, as its controlling terminal."""
 
-    def __init__(self, argv, cols=COLS, rows=ROWS):
+    def __init__(self, argv, term=DEFAULT_TERM, cols=COLS, rows=ROWS):
         self.master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
-        env = child_env()
+        env = child_env(term)
         # posix_spawn rather than fork: a fork of this interpreter costs a few
         # milliseconds, which would blur the start-up figures. After setsid,
         # opening the slave by name makes it the controlling terminal.

@@ -7,9 +7,10 @@ import subprocess
 import tempfile
 import time
 
-from .screen import BLUE, PROMPT_UPPER, TITLE, VERSION
-from .session import Session
+from .screen import BLUE, COLS, PROMPT_UPPER, ROWS, TITLE, VERSION
+from .session import DEFAULT_TERM, Session
 from .terminal import BG, Terminal
+from .terminfo import capabilities
 
 BENCH_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -27,12 +28,47 @@ def first_screen_done(term):
     return all(pen[BG] == BLUE for row in term.cells for _, pen in row)
 
 
-def time_to_screen(argv):
-    """Seconds from fork to the chunk that completes the start screen."""
+def start_screens():
+    """The start screen as a renderer may send it: every blank written out
+    (as the reference does), and through terminfo on a terminal with bce
+    (colours, clear, the texts, the cursor hidden meanwhile)."""
+    rows = [[" "] * COLS for _ in range(ROWS)]
+    for x, y, text in ((23, 2, TITLE), (29, 5, VERSION), (20, 7, PROMPT_UPPER)):
+        rows[y - 1][x - 1:x - 1 + len(text)] = list(text)
+    written = ("\x1b[?7l\x1b[H\x1b[97;44m" + "\r\n".join("".join(r) for r in rows)
+               + "\x1b[7;59H")
+    erased = ("\x1b[?25l\x1b(B\x1b[m\x1b[97m\x1b[44m\x1b[H\x1b[2J\x1b[2;23H%s\x1b[5;29H%s"
+              "\x1b[7;20H%s\x1b[?12l\x1b[?25h" % (TITLE, VERSION, PROMPT_UPPER))
+    return [("written out", written.encode()), ("erased, cursor hidden", erased.encode())]
+
+
+def detection_check():
+    """Feeds each form of the start screen a byte at a time: the detection
+    must fire at the last byte and not before."""
+    bce = capabilities(DEFAULT_TERM).bce
+    faults = []
+    for name, data in start_screens():
+        term = Terminal(bce=bce)
+        fired = None
+        for i in range(len(data)):
+            term.feed(data[i:i + 1])
+            if first_screen_done(term):
+                fired = i
+                break
+        if fired != len(data) - 1:
+            faults.append("%s: at byte %s of %d" % (name, fired, len(data)))
+    print("first-screen detection on a start screen %s: %s" % (
+        " and one ".join(n for n, _ in start_screens()),
+        "fires at the last byte" if not faults else "WRONG (%s)" % "; ".join(faults)))
+
+
+def time_to_screen(argv, bce):
+    """Seconds from fork to the chunk that completes the start screen, on an
+    emulator with or without bce."""
+    term = Terminal(bce=bce)
     s = Session(argv)
     try:
         end = time.time() + 10
-        term = Terminal()
         seen = 0
         while time.time() < end:
             s.pump(0.05)
@@ -64,19 +100,21 @@ def measure_startup(binary, runs):
     """Prints the median start-up of binary and the reference over runs
     alternated runs each, and their ratio."""
     print("== 3. Start-up to the first complete screen (median of %d, alternated) ==" % runs)
+    detection_check()
     with tempfile.TemporaryDirectory() as tmp:
         try:
             ref = build_reference(tmp)
         except (subprocess.CalledProcessError, OSError) as e:
             print("cannot build the reference: %s\n" % e)
             return
+        bce = capabilities(DEFAULT_TERM).bce
         times = {"pick6": [], "reference": []}
         for _ in range(2):  # warm the page cache for both
-            time_to_screen([binary])
-            time_to_screen([ref])
+            time_to_screen([binary], bce)
+            time_to_screen([ref], bce)
         for _ in range(runs):
             for name, argv in (("pick6", [binary]), ("reference", [ref])):
-                t = time_to_screen(argv)
+                t = time_to_screen(argv, bce)
                 if t is not None:
                     times[name].append(t)
     for name in ("pick6", "reference"):
