@@ -3,8 +3,8 @@ next, counted from the two screens alone; and the glyphs a step sent again.
 
 The bound is the cheapest way through the rows in reading order with these
 means: glyphs (REP for one repeated right after itself where the terminal
-has it); cursor moves (CUP, CR, LF, BS, RI, TAB with stops every 8 columns,
-CBT, CUU/CUD/CUF/CUB, CHA, VPA, drawing again the few cells in between, and
+has it); cursor moves (CUP, CR, LF, BS, RI, CUU/CUD/CUF/CUB, CHA, VPA, drawing again
+the few cells in between, and
 the pending wrap after the last column, which takes the next glyph to the
 next row for nothing); SGR counting only the components that change (or a
 reset), one SGR for a blank and the glyph after it where that saves one;
@@ -13,7 +13,9 @@ to the end, the start or the whole of a row, ED to the end of the screen or
 the whole screen, the background set first (or with it the pen of the next
 glyph). An erase gives the pen's background on a terminal with bce and the
 default one without. Scrolling, insert and delete are not counted: pick6's
-screens never move text. The move and SGR bytes come from the same
+screens never move text. Tab moves are not counted either: the tab stops
+are whatever the last program or `tabs` left, which no renderer can know,
+so none can count on them. The move and SGR bytes come from the same
 functions as the bench's renderer (bound_check.py), so that the two count
 alike.
 """
@@ -41,14 +43,6 @@ def csi_n(n, final):
 
 # -- cursor moves --
 
-def tab_stop_after(x, cols=COLS):
-    return min((x // 8 + 1) * 8, cols - 1)
-
-
-def tab_stop_before(x):
-    return max(((x - 1) // 8) * 8, 0)
-
-
 @lru_cache(maxsize=None)
 def horizontal(x0, x1, cols=COLS):
     """Cheapest bytes that take the cursor from column x0 to x1 on its row."""
@@ -63,28 +57,6 @@ def horizontal(x0, x1, cols=COLS):
         options.append("\r")
     else:
         options.append("\r" + csi_n(x1, "C"))
-    # Tabs forward (from here, or from column 0 after CR), then a short step.
-    for start, prefix in ((x0, ""), (0, "\r")):
-        x, tabs = start, ""
-        while x < cols - 1 and x < x1 + 8:
-            x = tab_stop_after(x, cols)
-            tabs += "\t"
-            if x == x1:
-                options.append(prefix + tabs)
-            elif x < x1:
-                options.append(prefix + tabs + csi_n(x1 - x, "C"))
-            else:
-                options.append(prefix + tabs + min("\b" * (x - x1), csi_n(x - x1, "D"), key=len))
-    # Tabs back (CBT), then a short step to the right.
-    x, n = x0, 0
-    while x > 0 and x > x1 - 8:
-        x = tab_stop_before(x)
-        n += 1
-        cbt = csi_n(n, "Z")
-        if x == x1:
-            options.append(cbt)
-        elif x < x1:
-            options.append(cbt + csi_n(x1 - x, "C"))
     return min(options, key=len)
 
 
@@ -567,8 +539,8 @@ def resent(before, after, prints):
             n = sum(per_cell[(y, x)] for x in range(a, b + 1))
             if not n:
                 continue
-            # Against a cursor-forward across the gap: one that tabs stops
-            # cheaper still does not make drawn blanks re-sent text.
+            # Against a cursor-forward across the gap: drawn blanks that
+            # cost no more than the move are no re-sent text.
             if changed(y, a - 1) and changed(y, b + 1) and n <= len(csi_n(b + 1 - a, "C")):
                 gaps += n
                 continue
