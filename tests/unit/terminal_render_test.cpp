@@ -27,42 +27,35 @@ DescString Text(const char* text) {
   return string;
 }
 
-// Erases in colour with every erase, turns autowrap off, hides the cursor.
+// The built-in dialect with background-colour erase, ECH and cursor hiding.
 TerminalDescription XtermLike() {
-  TerminalDescription d{};
-  d.known = d.placesCursor = d.erasesInColour = d.autowrap = d.wrapDeferred = true;
-  d.clear = Text("\x1b[H\x1b[2J");
-  d.eraseDown = Text("\x1b[J");
-  d.eraseLine = Text("\x1b[K");
+  TerminalDescription d = DescBuiltIn();
+  d.known = d.erasesInColour = true;
   d.eraseCellsBefore = Text("\x1b[");
   d.eraseCellsAfter = Text("X");
-  d.wrapOff = Text("\x1b[?7l");
-  d.wrapOn = Text("\x1b[?7h");
   d.cursorHide = Text("\x1b[?25l");
   d.cursorShow = Text("\x1b[?12l\x1b[?25h");
   return d;
 }
 
 // As a terminal multiplexer's own entry: erases only in the default
-// colours, autowrap stays on with the wrap deferred, hides the cursor.
+// colours, and autowrap stays on, with the wrap deferred.
 TerminalDescription MultiplexerLike() {
-  TerminalDescription d{};
-  d.known = d.placesCursor = d.autowrap = d.wrapDeferred = true;
+  TerminalDescription d = XtermLike();
+  d.erasesInColour = false;
   d.clear = Text("\x1b[H\x1b[J");
-  d.eraseDown = Text("\x1b[J");
-  d.eraseLine = Text("\x1b[K");
-  d.cursorHide = Text("\x1b[?25l");
+  d.eraseCellsBefore = d.eraseCellsAfter = d.wrapOff = d.wrapOn = DescString{};
   d.cursorShow = Text("\x1b[?25h");
   return d;
 }
 
-// Erases in colour without ECH or clear, and wraps as soon as the last
-// column is written, which nothing turns off.
+// Erases in colour, but with neither ECH nor clear; wraps as soon as the
+// last column is written, which nothing turns off; never hides the cursor.
 TerminalDescription WrapsAtOnce() {
-  TerminalDescription d{};
-  d.known = d.placesCursor = d.erasesInColour = d.autowrap = true;
-  d.eraseDown = Text("\x1b[J");
-  d.eraseLine = Text("\x1b[K");
+  TerminalDescription d = XtermLike();
+  d.wrapDeferred = false;
+  d.clear = d.eraseCellsBefore = d.eraseCellsAfter = d.wrapOff = d.wrapOn = DescString{};
+  d.cursorHide = d.cursorShow = DescString{};
   return d;
 }
 
