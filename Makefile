@@ -6,17 +6,17 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 45
 FUZZ_TARGETS := keys dialogue
 
-.PHONY: run test build build-asan fuzz bench clean
+.PHONY: run test unit build build-asan fuzz bench clean
 
 run: build
 	./$(BUILD)/pick6
 
 build:
-	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja -DPICK6_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan:
-	@test -f $(ASAN_BUILD)/build.ninja || cmake -S . -B $(ASAN_BUILD) -G Ninja -DPICK6_SANITIZE=ON
+	@test -f $(ASAN_BUILD)/build.ninja || cmake -S . -B $(ASAN_BUILD) -G Ninja -DPICK6_SANITIZE=ON -DPICK6_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 # The bounded fuzz run comes first so that the test runs' summaries close
@@ -26,11 +26,17 @@ test: build build-asan
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
+# The unit tests alone, in seconds: no binary, no terminal, no fuzzing.
+unit:
+	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja -DPICK6_WERROR=ON
+	cmake --build $(BUILD) -j $(JOBS) --target unit_tests
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
+
 # A bounded libFuzzer run per target, from a copy of the seed corpus so the
 # repository stays as it is. Any crash, leak, sanitizer report or failed
 # check stops make; the input that caused it is left in the artifacts dir.
 fuzz:
-	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DPICK6_FUZZ=ON -DPICK6_TESTS=OFF
+	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DPICK6_FUZZ=ON -DPICK6_TESTS=OFF -DPICK6_WERROR=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/artifacts/$$t && \

@@ -1,31 +1,13 @@
 // The harness itself, against plain shell commands: if tmux reported colours
 // or cells differently from what the parser expects, every other end-to-end
-// test would be judging the wrong screen.
+// test would be judging the wrong screen. The parser on its own is tested
+// in tests/unit/capture_parse_test.cpp.
 #include <gtest/gtest.h>
 
 #include "tmux_session.h"
 
 namespace e2e {
 namespace {
-
-TEST(Harness, ParsesColoursCarriedAcrossLinesAndUnwrittenCells) {
-  // Row 1: "ab" and two spaces in white on blue; row 2 the same colours
-  // without a new SGR (tmux does not repeat it); row 3 a 256-colour pair and
-  // a blinking cell; the rest of each row never written.
-  const char* capture =
-      "\033[97m\033[44mab  \n  cd\n\033[38;5;200m\033[48;5;17mx\033[5;31;49my\n";
-  Screen screen = ParseCapture(capture, 6, 4);
-  EXPECT_EQ(screen.Text(1), "ab    ");
-  EXPECT_TRUE(screen.At(4, 1).HasAttribute(0x1F));
-  EXPECT_TRUE(screen.At(4, 2).HasAttribute(0x1F));
-  EXPECT_EQ(screen.At(5, 1).bg, kDefaultColour);
-  EXPECT_EQ(screen.At(1, 3).fg, 200);
-  EXPECT_EQ(screen.At(1, 3).bg, 17);
-  EXPECT_TRUE(screen.At(2, 3).blink);
-  EXPECT_EQ(screen.At(2, 3).fg, 1);
-  EXPECT_EQ(screen.At(2, 3).bg, kDefaultColour);
-  EXPECT_TRUE(screen.RowIsBlank(4));
-}
 
 TEST(Harness, SeesExplicitSpacesInTheirBackgroundAndTheCursor) {
   TmuxSession tmux;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e_steps.h"
 #include "pick6_screens.h"
 #include "tmux_session.h"
 
@@ -70,7 +71,7 @@ std::vector<uint8_t> Bytes(const std::string& text) {
 // The screens of a picks window (rows kept so far unknown): whatever the
 // paste did, the window is intact.
 std::string CheckAnyPicksWindow(const Screen& screen, int rows) {
-  bool full = screen.Text(25) == Padded(kFullScreenMessage, 7);
+  bool full = screen.Text(25) == RowWith(7, kFullScreenMessage);
   return CheckPicksWindow(screen, 49, 49, rows, full);
 }
 
@@ -78,15 +79,14 @@ class Paste : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(Paste, AtTheRangeFieldLeavesTheStartScreenUsable) {
   TmuxSession tmux;
-  tmux.StartPick6();
-  Player player(tmux, 49, 49);
-  player.Until(CheckUpperPrompt);
+  Player player(tmux);
+  player.Start();
   tmux.SendBytes(Bytes(HostilePaste(GetParam(), 150, true)));
   Screen screen = tmux.WaitUntilStill();
   // The field or the range line's wait: either way the start screen's own
   // lines stand, all in white on blue.
-  EXPECT_EQ(screen.Text(2), Padded(kProgramTitle, 23)) << screen.Dump();
-  EXPECT_EQ(screen.Text(5), Padded(kVersionLine, 29)) << screen.Dump();
+  EXPECT_EQ(screen.Text(2), RowWith(23, kProgramTitle)) << screen.Dump();
+  EXPECT_EQ(screen.Text(5), RowWith(29, kVersionLine)) << screen.Dump();
   EXPECT_EQ(CheckAllCells(screen, kWhiteOnBlue), "") << screen.Dump();
 
   // Enter ends the range line's wait, or is skipped by the field.
@@ -98,18 +98,15 @@ TEST_P(Paste, AtTheRangeFieldLeavesTheStartScreenUsable) {
 
 TEST_P(Paste, AtThePromptKeepsAndRejectsRows) {
   TmuxSession tmux;
-  tmux.StartPick6();
-  Player player(tmux, 49, 49);
-  player.Until(CheckUpperPrompt);
-  tmux.Type("49\r");
-  player.Until([](const Screen& s) { return CheckRangeShown(s, 49); });
+  Player player(tmux);
+  player.StartAtRangeLine();
   player.Answer("k", 1);
 
   tmux.SendBytes(Bytes(HostilePaste(GetParam(), 150, false)));
   Screen screen = tmux.WaitUntilStill();
   int rows = PickRowsShown(screen);
   EXPECT_EQ(CheckAnyPicksWindow(screen, rows), "") << screen.Dump();
-  if (rows == 20 && screen.Text(25) == Padded(kFullScreenMessage, 7)) player.Answer("k", 1);
+  if (rows == 20 && screen.Text(25) == RowWith(7, kFullScreenMessage)) player.Answer("k", 1);
   player.Quit();
 }
 
@@ -132,9 +129,8 @@ class ControlByteEcho : public ::testing::TestWithParam<EchoedByte> {};
 TEST_P(ControlByteEcho, IsDrawnNotObeyed) {
   const EchoedByte& echoed = GetParam();
   TmuxSession tmux;
-  tmux.StartPick6("", {std::string("LC_ALL=") + echoed.locale});
-  Player player(tmux, 49, 49);
-  player.Until(CheckUpperPrompt);
+  Player player(tmux);
+  player.Start({std::string("LC_ALL=") + echoed.locale});
   tmux.Type("\r49");
   tmux.SendBytes({echoed.byte});
   Screen screen = player.Until([](const Screen& s) {
@@ -163,9 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TypeAhead, KeysFasterThanTheScreenAreAllAnswered) {
   TmuxSession tmux;
-  tmux.StartPick6();
-  Player player(tmux, 49, 49);
-  player.Until(CheckUpperPrompt);
+  Player player(tmux);
+  player.Start();
   // The entry, the key that opens the window, twenty kept rows, the key
   // after the full screen, three more kept rows: the fourth row waits.
   player.Answer("49\rk" + Repeat("k", 20) + "k" + Repeat("k", 3), 4);
@@ -184,11 +179,8 @@ Screen Grid(const Screen& screen) {
 
 TEST(Resize, RepaintsTheScreenFromTheGrid) {
   TmuxSession tmux;
-  tmux.StartPick6();
-  Player player(tmux, 49, 49);
-  player.Until(CheckUpperPrompt);
-  tmux.Type("49\r");
-  player.Until([](const Screen& s) { return CheckRangeShown(s, 49); });
+  Player player(tmux);
+  player.StartAtRangeLine();
   Screen shown = player.Answer("kkk", 3);
 
   for (auto [width, height] : {std::pair(100, 30), std::pair(60, 20), std::pair(80, 25)}) {
@@ -239,14 +231,13 @@ TEST_P(Suspend, CtrlZAndFgAtTheFieldAndAtThePrompt) {
   tmux.Type(std::string(TmuxSession::kRecordBefore) + "\r");
   tmux.WaitFor([&](const Screen&) { return !tmux.ReadFile("before").empty(); });
   tmux.Type(GetParam().commandLine + "\r");
-  Player player(tmux, 49, 49);
+  Player player(tmux);
   player.Until(CheckUpperPrompt);
 
   tmux.Type("4");
   player.Until([](const Screen& s) { return s.Text(7, 59, 1) == "4" ? "" : "no echo"; });
   StopAndContinue(tmux, "stopped-at-field");
-  tmux.Type("9\r");
-  player.Until([](const Screen& s) { return CheckRangeShown(s, 49); });
+  player.EnterUpper("9\r", 49);
   player.Answer("kk", 2);
   StopAndContinue(tmux, "stopped-at-prompt");
   player.Answer("k", 3);
@@ -254,10 +245,7 @@ TEST_P(Suspend, CtrlZAndFgAtTheFieldAndAtThePrompt) {
   tmux.Type("q");
   player.Until([](const Screen& s) { return CheckSignedOff(s, "$ "); });
   tmux.Type(std::string(TmuxSession::kRecordAfter) + "\r");
-  std::optional<int> status = tmux.WaitForExit();
-  ASSERT_TRUE(status) << tmux.Capture().Dump();
-  EXPECT_EQ(*status, 0);
-  EXPECT_EQ(tmux.ReadFile("after"), tmux.ReadFile("before"));
+  ExpectExit(tmux, 0);
 }
 
 // Typed at the prompt, pick6 is the job's only process.

@@ -1,22 +1,53 @@
 // Whole sessions as a person plays them: the range entry, screens of picks
 // kept and rejected, the full screen and the next one, and the quit.
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
-
+#include <optional>
 #include <ostream>
 
 #include <gtest/gtest.h>
 
+#include "e2e_steps.h"
 #include "pick6_screens.h"
 #include "tmux_session.h"
 
 namespace e2e {
 namespace {
 
+// The generator of the random source, as an independent oracle: the picks
+// that a seed gives for a bound.
+class PickOracle {
+ public:
+  explicit PickOracle(int32_t seed) : state_(static_cast<uint32_t>(seed)) {}
+
+  Pick NextPick(int32_t upper) {
+    Pick pick{};
+    for (auto& place : pick) {
+      int candidate;
+      do candidate = 1 + Below(upper);
+      while (std::find(pick.begin(), pick.end(), candidate) != pick.end());
+      place = candidate;
+    }
+    std::sort(pick.begin(), pick.end());
+    return pick;
+  }
+
+ private:
+  int32_t Below(int32_t bound) {
+    if (bound == 0) return 0;
+    state_ = state_ * 22695477u + 1u;
+    int32_t value = static_cast<int32_t>(state_ & 0x7FFFFFFFu);
+    return value % bound;  // value >= 0: the remainder is value mod |bound|
+  }
+
+  uint32_t state_;
+};
+
 TEST(Session, KeepRejectFillTwoScreensAndQuit) {
   TmuxSession tmux;
-  tmux.StartPick6();
-  Player player(tmux, 49, 49);
-  player.Until(CheckUpperPrompt);
+  Player player(tmux);
+  player.Start();
 
   // The field echoes each digit; after two places it waits for one more key.
   tmux.Type("4");
@@ -60,19 +91,16 @@ TEST(Session, EntriesBelowSixAskAgain) {
     int rangeLimit;
   };
   TmuxSession tmux;
-  tmux.StartPick6();
-  Player player(tmux, 49, 49);
-  player.Until(CheckUpperPrompt);
+  Player player(tmux);
+  player.Start();
   for (Entry entry : {Entry{"5\r", 5}, Entry{"-5\r", 123}, Entry{"0\r", 0},
                       Entry{"x", 0}, Entry{"-\r", 0}, Entry{"1\b", 1}}) {
     SCOPED_TRACE(entry.keys);
-    tmux.Type(entry.keys);
-    player.Until([&](const Screen& s) { return CheckRangeShown(s, entry.rangeLimit); });
+    player.EnterUpper(entry.keys, entry.rangeLimit);
     tmux.Type("k");
     player.Until(CheckUpperPrompt);
   }
-  tmux.Type("49\r");
-  player.Until([](const Screen& s) { return CheckRangeShown(s, 49); });
+  player.EnterUpper("49\r", 49);
   player.Answer("k", 1);
 }
 
@@ -93,13 +121,9 @@ class Bounds : public ::testing::TestWithParam<Bound> {};
 TEST_P(Bounds, FillAScreenWithPicksInRange) {
   const Bound& bound = GetParam();
   TmuxSession tmux;
-  tmux.StartPick6();
   Player player(tmux, bound.rangeLimit, bound.upper);
-  player.Until(CheckUpperPrompt);
-  tmux.Type(bound.keys);
-  player.Until([&](const Screen& s) {
-    return CheckRangeShown(s, bound.rangeLimit, bound.echoLeftOfTheRangeLine);
-  });
+  player.Start();
+  player.EnterUpper(bound.keys, bound.rangeLimit, bound.echoLeftOfTheRangeLine);
   player.Answer(Repeat("k", 21), 20, true);
 }
 
@@ -132,11 +156,8 @@ class TwoReads : public ::testing::TestWithParam<TwoReadKey> {};
 TEST_P(TwoReads, EachReadAnswersTheNextWait) {
   const TwoReadKey& c = GetParam();
   TmuxSession tmux;
-  tmux.StartPick6();
-  Player player(tmux, 49, 49);
-  player.Until(CheckUpperPrompt);
-  tmux.Type("49\r");
-  player.Until([](const Screen& s) { return CheckRangeShown(s, 49); });
+  Player player(tmux);
+  player.StartAtRangeLine();
   if (c.rowsBefore > 0) player.Answer(Repeat("k", c.rowsBefore), c.rowsBefore);
   if (c.rowsAfter == 0) {
     player.Quit(c.key);
@@ -195,11 +216,8 @@ std::optional<int32_t> SeedFor(const Pick& first, time_t from, time_t to,
 TEST_P(Clock, SeedsEachScreenWithTheClockReading) {
   const Zone& zone = GetParam();
   TmuxSession tmux;
-  tmux.StartPick6("", {std::string("TZ=") + zone.tz});
-  Player player(tmux, 49, 49);
-  player.Until(CheckUpperPrompt);
-  tmux.Type("49\r");
-  player.Until([](const Screen& s) { return CheckRangeShown(s, 49); });
+  Player player(tmux);
+  player.StartAtRangeLine({std::string("TZ=") + zone.tz});
 
   for (int screenNumber = 1; screenNumber <= 2; ++screenNumber) {
     SCOPED_TRACE(screenNumber);

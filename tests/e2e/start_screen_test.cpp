@@ -1,10 +1,12 @@
 // The real binary at start-up: the start screen as a person sees it, the
 // refusals and command-line answers that leave the terminal alone, and the
 // end of scripted input.
+#include <algorithm>
 #include <ostream>
 
 #include <gtest/gtest.h>
 
+#include "e2e_steps.h"
 #include "pick6_screens.h"
 #include "tmux_session.h"
 
@@ -35,10 +37,7 @@ int LineCount(const std::string& text) {
 
 TEST(StartScreen, CellByCellInWhiteOnBlueWithTheCursorBehindThePrompt) {
   TmuxSession tmux;
-  tmux.StartPick6();
-  Screen screen =
-      tmux.WaitFor([](const Screen& s) { return CheckUpperPrompt(s).empty(); });
-  EXPECT_EQ(CheckUpperPrompt(screen), "") << screen.Dump();
+  Screen screen = Player(tmux).Start();
   EXPECT_TRUE(screen.cursorVisible);
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column)
@@ -66,10 +65,7 @@ TEST_P(NoDialogue, AnswersWithoutTouchingTheTerminal) {
   const NoDialogueCase& c = GetParam();
   TmuxSession tmux(c.width, c.height);
   tmux.StartPick6(c.arguments);
-  std::optional<int> status = tmux.WaitForExit();
-  ASSERT_TRUE(status) << tmux.Capture().Dump();
-  EXPECT_EQ(*status, c.status);
-  EXPECT_EQ(tmux.ReadFile("after"), tmux.ReadFile("before"));
+  ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, c.status));
 
   std::string err = tmux.ReadFile("err");
   if (c.stderrHolds.empty()) {
@@ -106,10 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EndOfInput, FromEmptyInputLeavesTheStartScreen) {
   TmuxSession tmux;
   tmux.StartPick6("< /dev/null");
-  std::optional<int> status = tmux.WaitForExit();
-  ASSERT_TRUE(status);
-  EXPECT_EQ(*status, 1);
-  EXPECT_EQ(tmux.ReadFile("after"), tmux.ReadFile("before"));
+  ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, 1));
   Screen screen = tmux.WaitFor([](const Screen& s) { return s.Find("[exit 1]").has_value(); });
   // The shell's next line comes below the picture, which scrolls up a row.
   EXPECT_EQ(screen.Text(1, 23, kProgramTitle.size()), kProgramTitle) << screen.Dump();
@@ -124,11 +117,8 @@ TEST(EndOfInput, FromEmptyInputLeavesTheStartScreen) {
 
 TEST(EndOfInput, FromAFileOfKeysAfterTheRangeEntry) {
   TmuxSession tmux;
-  tmux.StartCommand("printf '49\\r' > keys; exec " + ShellQuote(PICK6_BINARY) + " < keys");
-  std::optional<int> status = tmux.WaitForExit();
-  ASSERT_TRUE(status);
-  EXPECT_EQ(*status, 1);
-  EXPECT_EQ(tmux.ReadFile("after"), tmux.ReadFile("before"));
+  tmux.StartCommand("printf '49\\r' > keys; exec " + TmuxSession::Pick6Command("< keys"));
+  ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, 1));
   Screen screen = tmux.WaitFor([](const Screen& s) { return s.Find("[exit 1]").has_value(); });
   EXPECT_EQ(screen.Text(6, 14, kRangeIntro.size()), kRangeIntro) << screen.Dump();
   EXPECT_EQ(screen.Text(7, 8, RangeLine(49).size()), RangeLine(49));

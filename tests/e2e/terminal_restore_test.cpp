@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e_steps.h"
 #include "pick6_screens.h"
 #include "tmux_session.h"
 
@@ -36,10 +37,7 @@ TEST_P(LeavingTheProgram, RestoresTheTerminal) {
   if (way.signalNumber) tmux.Signal(way.signalNumber);
   if (*way.keys) tmux.Type(way.keys);
 
-  std::optional<int> status = tmux.WaitForExit();
-  ASSERT_TRUE(status) << tmux.Capture().Dump();
-  EXPECT_EQ(*status, way.status);
-  EXPECT_EQ(tmux.ReadFile("after"), tmux.ReadFile("before"));
+  ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, way.status));
 
   std::string marker = "[exit " + std::to_string(way.status) + "]";
   screen = tmux.WaitFor([&](const Screen& s) { return s.Find(marker).has_value(); });

@@ -10,62 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "screen_capture.h"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
-
-// Colour of a cell as tmux reports it: a palette index 0-255, kDefaultColour
-// for the terminal's default, or kRgbColour | 0xRRGGBB for a direct colour.
-constexpr int kDefaultColour = -1;
-constexpr int kRgbColour = 1 << 24;
-
-// Palette index that a text-mode colour 0-15 is drawn in (text-mode 1 is
-// blue, ANSI 1 is red; 8-15 are the bright halves).
-int AnsiColour(int textModeColour);
-
-struct Cell {
-  std::string glyph = " ";  // the cell's character, UTF-8
-  int fg = kDefaultColour;
-  int bg = kDefaultColour;
-  bool bold = false;
-  bool blink = false;
-  bool reverse = false;
-
-  // True when the cell shows the text-mode attribute (foreground bits 0-3,
-  // background bits 4-6, blink bit 7).
-  bool HasAttribute(uint8_t attribute) const;
-};
-
-// One capture of the pane. Columns and rows are 1-based, as the program's
-// own window coordinates are.
-struct Screen {
-  int width = 0;
-  int height = 0;
-  std::vector<std::vector<Cell>> cells;  // [row - 1][column - 1]
-  int cursorColumn = 0;
-  int cursorRow = 0;
-  bool cursorVisible = false;
-
-  const Cell& At(int column, int row) const;
-  // The glyphs of `length` cells from (column, row); the whole row by default.
-  std::string Text(int row, int column = 1, int length = -1) const;
-  bool RowIsBlank(int row) const;
-  // (column, row) where `text` starts, searching row by row.
-  std::optional<std::pair<int, int>> Find(const std::string& text) const;
-  // Every visible cell shows `attribute`.
-  bool AllCellsHave(uint8_t attribute) const;
-  bool operator==(const Screen& other) const;
-  // The screen as text with a frame, for failure messages.
-  std::string Dump() const;
-};
-
-bool operator==(const Cell& a, const Cell& b);
-
-// Turns the output of `capture-pane -p -e -N` into cells. tmux emits an SGR
-// sequence only where the colours change, carrying them across line ends;
-// cells it leaves out at the end of a line were never written and are
-// default-coloured spaces.
-Screen ParseCapture(const std::string& capture, int width, int height);
 
 class TmuxSession {
  public:
@@ -98,8 +47,10 @@ class TmuxSession {
   void Type(const std::string& text);                  // literal keys
   void SendKey(const std::string& keyName);            // "Enter", "C-c", ...
   void SendBytes(const std::vector<uint8_t>& bytes);   // raw bytes
+  // Resizes the pane; later captures are `width` x `height`.
   void Resize(int width, int height);
 
+  // The pane now, with its cursor.
   Screen Capture() const;
   // Polls the pane until `done` holds; returns the last capture either way.
   // A caller checks `done` on it again to tell success from the timeout.
@@ -109,10 +60,14 @@ class TmuxSession {
   Screen WaitUntilStill(std::chrono::milliseconds quiet = 200ms,
                         std::chrono::milliseconds timeout = 10s) const;
 
-  // The exit status once the wrapped command has ended (128 + n on signal n).
+  // The exit status once the wrapped command has ended (128 + n on signal
+  // n); nullopt if it has not ended within `timeout`.
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout = 10s) const;
-  // Process id of the wrapped command, once it has started.
+  // Process id of the wrapped command, once it has started; nullopt if it
+  // has not within `timeout`.
   std::optional<int> ProgramPid(std::chrono::milliseconds timeout = 10s) const;
+  // Sends the signal to the wrapped command; a fatal failure if it never
+  // started.
   void Signal(int signalNumber) const;
 
   // `stty -g` of the pane's terminal now, read from outside.
@@ -129,6 +84,9 @@ class TmuxSession {
   void WriteWrapper(const std::string& command,
                     const std::vector<std::string>& environment) const;
   void NewSession(const std::string& paneCommand);
+  // The number in file `name` once it exists; nullopt after `timeout`.
+  std::optional<int> WaitForNumberIn(const std::string& name,
+                                     std::chrono::milliseconds timeout) const;
 
   int width_;
   int height_;
@@ -136,8 +94,5 @@ class TmuxSession {
   std::string socket_;
   bool started_ = false;
 };
-
-// Quotes `text` as one word for sh.
-std::string ShellQuote(const std::string& text);
 
 }  // namespace e2e

@@ -23,22 +23,24 @@
 #include "pick.h"
 #include "clock.h"
 #include "random.h"
+#include "screen_texts.h"
 
 namespace {
 
-constexpr int kColumns = 80;
-constexpr int kRows = 25;
-constexpr uint8_t kDialogueAttribute = 0x1F;  // white on blue
-constexpr uint8_t kQuitAttribute = 0x0F;      // white on black
+using screen_texts::kFullScreenMessage;
+using screen_texts::kKeepPrompt;
+using screen_texts::kProgramTitle;
+using screen_texts::kWhiteOnBlack;
+using screen_texts::kWhiteOnBlue;
+
+constexpr int kColumns = screen_texts::kScreenColumns;
+constexpr int kRows = screen_texts::kScreenRows;
 constexpr uint8_t kFailMarker = 0xFF;
 constexpr int kFirstPickRow = 2;  // 0-based screen rows of the twenty picks
 constexpr int kLastPickRow = 21;
 constexpr int kPromptRow = 24;
 constexpr int kRowWidth = 61;  // 14 spaces, six numbers, five separators
 
-const char kPrompt[] = "Keep this pick? Press N = Reject, Q = Quit, any other to continue.. ";
-const char kFullScreen[] = "         All Picks Made for This Screen.. Press any key....           ";
-const char kSignOff[] = "Pick 6 TAVEK Random Number Generator";
 
 // Thrown by the key source when the stream ends and by pickExit, to bring
 // the never-returning dialogue back to the harness.
@@ -116,12 +118,12 @@ void CheckPicksWindow() {
     ++drawn;
   }
   if (drawn == 0) Fail("no pick row at a prompt");
-  bool prompt = Shows(kPromptRow, 6, kPrompt);
-  bool full = Shows(kPromptRow, 6, kFullScreen);
+  bool prompt = Shows(kPromptRow, 6, kKeepPrompt.data());
+  bool full = Shows(kPromptRow, 6, kFullScreenMessage.data());
   if (!prompt && !full) Fail("neither prompt nor full-screen message", kPromptRow);
   if (!Blank(kPromptRow, 0, 6)) Fail("prompt row margin", kPromptRow);
   if (full && drawn != 20) Fail("full-screen message before twenty rows");
-  int promptEnd = 6 + static_cast<int>(full ? sizeof kFullScreen - 1 : sizeof kPrompt - 1);
+  int promptEnd = 6 + static_cast<int>(full ? kFullScreenMessage.size() : kKeepPrompt.size());
   if (!Blank(kPromptRow, promptEnd, kColumns - promptEnd)) Fail("prompt row tail", kPromptRow);
   if (DevScreen().cursorColumn != promptEnd || DevScreen().cursorRow != kPromptRow)
     Fail("cursor not behind the prompt", kPromptRow);
@@ -149,7 +151,7 @@ void CheckScreen() {
   if (DevScreen().cursorColumn < 0 || DevScreen().cursorColumn >= kColumns || DevScreen().cursorRow < 0 ||
       DevScreen().cursorRow >= kRows)
     Fail("cursor off the grid");
-  CheckAttributes(kDialogueAttribute);
+  CheckAttributes(kWhiteOnBlue);
   if (PicksWindowShows()) CheckPicksWindow();
 }
 
@@ -187,8 +189,8 @@ int FuzzKeySource(DeviceKey* key) {
 
 void FuzzExit(int code) {
   if (code != 0) Fail("quit with a non-zero code");
-  CheckAttributes(kQuitAttribute);
-  if (!Shows(1, 5, kSignOff)) Fail("sign-off line", 1);
+  CheckAttributes(kWhiteOnBlack);
+  if (!Shows(1, 5, kProgramTitle.data())) Fail("sign-off line", 1);  // the sign-off begins with the title
   throw RunEnded{};
 }
 

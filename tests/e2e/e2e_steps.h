@@ -1,0 +1,98 @@
+// Steps of a run of pick6 in tmux as a person plays it, shared by the
+// end-to-end tests: each types and then waits for the screen that must
+// follow, failing with that screen if it never comes.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "pick6_screens.h"
+#include "tmux_session.h"
+
+namespace e2e {
+
+// `text` `times` times over.
+inline std::string Repeat(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+// Waits for the wrapped command to end, a fatal failure if it never does;
+// then expects exit status `status` and the terminal's settings as they
+// were before the run.
+inline void ExpectExit(const TmuxSession& tmux, int status) {
+  std::optional<int> exitStatus = tmux.WaitForExit();
+  ASSERT_TRUE(exitStatus) << tmux.Capture().Dump();
+  EXPECT_EQ(*exitStatus, status);
+  EXPECT_EQ(tmux.ReadFile("after"), tmux.ReadFile("before"));
+}
+
+// Drives one session whose upper number is `upper`, shown in the picks
+// window's title as `rangeLimit`.
+class Player {
+ public:
+  explicit Player(TmuxSession& tmux, int rangeLimit = 49, int upper = 49)
+      : tmux_(tmux), rangeLimit_(rangeLimit), upper_(upper) {}
+
+  // Waits until `check` passes on the pane and returns that screen; on the
+  // timeout, a failure showing the last screen, which it returns. After an
+  // earlier failure the later screens cannot come: it returns a capture at
+  // once.
+  Screen Until(const std::function<std::string(const Screen&)>& check) {
+    if (::testing::Test::HasFailure()) return tmux_.Capture();
+    Screen screen = tmux_.WaitFor([&](const Screen& s) { return check(s).empty(); });
+    EXPECT_EQ(check(screen), "") << screen.Dump();
+    return screen;
+  }
+
+  // Starts pick6 with `environment` (NAME=value entries) and waits for the
+  // start screen's prompt for the upper number.
+  Screen Start(const std::vector<std::string>& environment = {}) {
+    tmux_.StartPick6("", environment);
+    return Until(CheckUpperPrompt);
+  }
+
+  // Types `keys` at the prompt and waits for the range entry's lines with
+  // `rangeLimit`; `echoBeforeColumn14` as CheckRangeShown takes it.
+  Screen EnterUpper(const std::string& keys, int rangeLimit,
+                    const std::string& echoBeforeColumn14 = "") {
+    tmux_.Type(keys);
+    return Until([&](const Screen& s) { return CheckRangeShown(s, rangeLimit, echoBeforeColumn14); });
+  }
+
+  // Start, then the upper number and Enter: the range line waits for the
+  // key that opens the picks window.
+  Screen StartAtRangeLine(const std::vector<std::string>& environment = {}) {
+    Start(environment);
+    return EnterUpper(std::to_string(upper_) + "\r", rangeLimit_);
+  }
+
+  // Types `keys` and waits for a picks window of `rows` rows, with the
+  // full-screen message if `full`.
+  Screen Answer(const std::string& keys, int rows, bool full = false) {
+    tmux_.Type(keys);
+    return Until([&](const Screen& s) {
+      return CheckPicksWindow(s, rangeLimit_, upper_, rows, full);
+    });
+  }
+
+  // Quits with `key` at a prompt: exit status 0, the terminal's settings as
+  // before the run, the signed-off screen with `shellText` below it.
+  void Quit(const std::string& key = "Q", const std::string& shellText = "[exit 0]") {
+    tmux_.Type(key);
+    ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux_, 0));
+    Until([&](const Screen& s) { return CheckSignedOff(s, shellText); });
+  }
+
+ private:
+  TmuxSession& tmux_;
+  int rangeLimit_;
+  int upper_;
+};
+
+}  // namespace e2e
