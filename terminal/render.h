@@ -61,10 +61,10 @@ void RenderInvalidate(RenderFront* front);
 // - on a terminal with background-colour erase, a run of blanks on one
 //   background is erased rather than written where that costs less: with
 //   EL where the run reaches the terminal's last column, else with ECH, the
-//   colours set first; and a frame that changes more than one row starts
-//   with the whole screen erased (clear, or ED from home) in the background
-//   of most blanks, when that makes the frame shorter. Without it, blanks
-//   are written as spaces;
+//   colours set first; and on a terminal no larger than the grid, a frame
+//   that changes more than one row starts with the whole screen erased
+//   (clear, or ED from home) in the background of most blanks, when that
+//   makes the frame shorter. Without it, blanks are written as spaces;
 // - a full repaint first turns autowrap off (rmam) where the terminal can
 //   turn it back on; where autowrap stays on, a cell written in the last
 //   column is followed by an absolute or CR-first move, and on a terminal
