@@ -177,26 +177,6 @@ Screen Grid(const Screen& screen) {
   return grid;
 }
 
-TEST(Resize, RepaintsTheScreenFromTheGrid) {
-  TmuxSession tmux;
-  Player player(tmux);
-  player.StartAtRangeLine();
-  Screen shown = player.Answer("kkk", 3);
-
-  for (auto [width, height] : {std::pair(100, 30), std::pair(60, 20), std::pair(80, 25)}) {
-    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-    tmux.Resize(width, height);
-    if (width >= 80 && height >= 25) {
-      Screen screen = tmux.WaitFor([&](const Screen& s) { return Grid(s) == shown; });
-      EXPECT_EQ(Grid(screen), shown) << screen.Dump();
-    } else {
-      tmux.WaitUntilStill();
-    }
-  }
-  player.Answer("k", 4);
-  player.Quit();
-}
-
 // Every cell the 80 x 25 grid does not cover is blank in the terminal's
 // default colours: nothing of an earlier picture is left there.
 std::string CheckOutsideBlank(const Screen& screen) {
@@ -216,27 +196,27 @@ std::string CheckNotice(const Screen& screen) {
                                         std::to_string(screen.height));
 }
 
-// Growing, straight away or after a shrink: the picture exactly as it was,
-// and nothing outside it.
-TEST(Resize, GrowingLeavesNothingOutsideThePicture) {
+// Larger, the picture as it was and nothing outside it, straight away and
+// after a shrink (where tmux brings back pieces of what it hid); smaller,
+// the notice.
+TEST(Resize, RepaintsTheScreenFromTheGrid) {
   TmuxSession tmux;
   Player player(tmux);
   player.StartAtRangeLine();
   Screen shown = player.Answer("kkk", 3);
-  for (auto [width, height] : {std::pair(100, 30), std::pair(60, 20), std::pair(110, 35)}) {
+
+  for (auto [width, height] : {std::pair(100, 30), std::pair(60, 20), std::pair(110, 35), std::pair(80, 25)}) {
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
     tmux.Resize(width, height);
-    if (width < 80) {
+    if (width >= 80 && height >= 25) {
+      auto repainted = [&](const Screen& s) { return Grid(s) == shown && CheckOutsideBlank(s).empty(); };
+      Screen screen = tmux.WaitFor(repainted);
+      EXPECT_EQ(Grid(screen), shown) << screen.Dump();
+      EXPECT_EQ(CheckOutsideBlank(screen), "") << screen.Dump();
+    } else {
       player.Until(CheckNotice);
-      continue;
     }
-    auto grown = [&](const Screen& s) {
-      if (!(Grid(s) == shown)) return std::string("the picture is not as it was");
-      return CheckOutsideBlank(s);
-    };
-    player.Until(grown);
   }
-  tmux.Resize(80, 25);
   player.Answer("k", 4);
   player.Quit();
 }
