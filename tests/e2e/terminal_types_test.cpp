@@ -65,9 +65,10 @@ TEST(ErasingTerminal, ASessionShowsEveryCellInItsColours) {
 // a window of screen's (TERM=screen), and the pane shows what screen drew.
 TEST(GnuScreen, ASessionShowsEveryCellInItsColours) {
   TmuxSession tmux;
-  // Messages and a bell flash would take the bottom row; the sockets go to
-  // a directory of the test's own.
-  WriteText(tmux.Dir() + "/screenrc", "startup_message off\nvbell off\nmsgwait 0\n");
+  // Messages and a bell flash would take the bottom row; screen ends with
+  // the pane rather than living on detached; its sockets go to a directory
+  // of the test's own.
+  WriteText(tmux.Dir() + "/screenrc", "startup_message off\nvbell off\nmsgwait 0\nautodetach off\n");
   std::filesystem::create_directory(tmux.Dir() + "/screens");
   std::filesystem::permissions(tmux.Dir() + "/screens", std::filesystem::perms::owner_all);
   tmux.StartPick6Inside("env SCREENDIR=" + ShellQuote(tmux.Dir() + "/screens") + " screen -c " +
