@@ -43,18 +43,46 @@ void PieceCsi(Piece* piece, int count, char final) {
   PieceByte(piece, final);
 }
 
-void Append(RenderOutput* out, const char* bytes, size_t size) {
-  // kRenderCapacity holds the worst frame; more is a fault here.
-  assert(out->size + size <= kRenderCapacity);
-  if (out->size + size > kRenderCapacity) {
-    out->overflow = true;
-    return;
-  }
-  std::memcpy(out->bytes + out->size, bytes, size);
-  out->size += size;
+// One frame being built: the grid, what the terminal will show once the
+// bytes so far are played, and where the bytes go.
+struct Frame {
+  const DeviceScreen* grid;
+  RenderFront* front;
+  const RenderTarget* target;
+  const TerminalDescription* terminal;
+  RenderOutput* out;  // null: the bytes are only counted
+  size_t size;
+  bool overflow;
+  int columns;  // the part of the grid on the terminal
+  int rows;
+  bool repaint;      // every cell is drawn; the front's cells tell nothing
+  bool wrapStaysOn;  // autowrap is on and can't be turned off
+};
+
+Frame MakeFrame(const DeviceScreen* grid, RenderFront* front, const RenderTarget& target, RenderOutput* out) {
+  const TerminalDescription* terminal = target.terminal ? target.terminal : &DescBuiltIn();
+  int columns = grid ? std::min(grid->columns, target.columns) : 0;
+  int rows = grid ? std::min(grid->rows, target.rows) : 0;
+  bool wrapStaysOn = terminal->autowrap && terminal->wrapOff.size == 0;
+  return Frame{grid, front, &target, terminal, out, 0, false, columns, rows, !front->valid, wrapStaysOn};
 }
 
-void AppendPiece(RenderOutput* out, const Piece& piece) { Append(out, piece.bytes, static_cast<size_t>(piece.size)); }
+void Append(Frame* f, const char* bytes, size_t size) {
+  if (f->out) {
+    // kRenderCapacity holds the worst frame; more is a fault here.
+    assert(f->size + size <= kRenderCapacity);
+    if (f->size + size > kRenderCapacity) {
+      f->overflow = true;
+      return;
+    }
+    std::memcpy(f->out->bytes + f->size, bytes, size);
+  }
+  f->size += size;
+}
+
+void AppendPiece(Frame* f, const Piece& piece) { Append(f, piece.bytes, static_cast<size_t>(piece.size)); }
+
+void AppendString(Frame* f, const DescString& text) { Append(f, text.bytes, text.size); }
 
 // Absolute placement, CUP with the defaults (row 1, column 1) left out.
 Piece CursorPosition(int column, int row) {
@@ -103,20 +131,28 @@ void AddHorizontal(Piece* piece, int column, int target) {
   }
 }
 
-// The cheapest move of the terminal's cursor to (column, row).
-Piece CursorMove(const RenderFront& front, int column, int row) {
+// The cheapest move of the cursor from (fromColumn, fromRow), either -1
+// when unknown, to (column, row). crFirst: the cursor may be waiting after
+// the last column for a wrap, which CR ends on every terminal and LF not.
+Piece CursorMove(int fromColumn, int fromRow, int column, int row, bool crFirst) {
   Piece absolute = CursorPosition(column, row);
-  if (front.cursorRow < 0) return absolute;
+  if (fromRow < 0) return absolute;
   Piece relative{};
-  AddVertical(&relative, row - front.cursorRow);
-  if (front.cursorColumn >= 0) {
-    AddHorizontal(&relative, front.cursorColumn, column);
+  if (fromColumn >= 0) {
+    AddVertical(&relative, row - fromRow);
+    AddHorizontal(&relative, fromColumn, column);
   } else {
     // Only the row is known (after the last column): CR finds column 0.
-    PieceByte(&relative, '\r');
+    if (crFirst) PieceByte(&relative, '\r');
+    AddVertical(&relative, row - fromRow);
+    if (!crFirst) PieceByte(&relative, '\r');
     if (column > 0) PieceCsi(&relative, column, 'C');
   }
   return relative.size < absolute.size ? relative : absolute;
+}
+
+Piece MoveFrom(const Frame& f, int column, int row) {
+  return CursorMove(f.front->cursorColumn, f.front->cursorRow, column, row, f.wrapStaysOn);
 }
 
 int GlyphBytes(uint8_t character, bool utf8, char* out) {
@@ -125,8 +161,61 @@ int GlyphBytes(uint8_t character, bool utf8, char* out) {
   return 1;
 }
 
+// What the terminal draws for character: its code point, or its stand-in.
+uint32_t Drawn(uint8_t character, bool utf8) {
+  return utf8 ? GlyphCodePoint(character) : static_cast<uint8_t>(GlyphAscii(character));
+}
+
+bool IsBlank(uint8_t character, bool utf8) { return Drawn(character, utf8) == ' '; }
+
+int Background(int attribute) { return (attribute >> 4) & 0x07; }
+
+// Whether the terminal's colours attribute (-1 unknown) draw cell as the
+// grid means it: its own attribute, or for a blank its background alone.
+bool ColoursDraw(int attribute, DeviceCell cell, bool utf8) {
+  if (attribute < 0) return false;
+  return attribute == cell.attribute ||
+         (IsBlank(cell.character, utf8) && Background(attribute) == Background(cell.attribute));
+}
+
+// Whether a cell that shows shown looks like wanted: the same glyph in
+// the same colours, or blanks on the same background (a blank's foreground
+// and blink show nothing).
+bool LooksSame(DeviceCell shown, DeviceCell wanted, bool utf8) {
+  return Drawn(shown.character, utf8) == Drawn(wanted.character, utf8) && ColoursDraw(shown.attribute, wanted, utf8);
+}
+
+bool NeedsDrawing(const Frame& f, int column, int row) {
+  return f.repaint || !LooksSame(f.front->cells[row][column], f.grid->cells[row][column], f.target->utf8);
+}
+
+// The columns of row that can be drawn: all of the grid's on the terminal,
+// but for the terminal's bottom-right cell where writing it would wrap at
+// once and scroll the screen.
+int RowEnd(const Frame& f, int row) {
+  bool wrapsAtOnce = f.wrapStaysOn && !f.terminal->wrapDeferred;
+  if (wrapsAtOnce && row == f.target->rows - 1 && f.columns == f.target->columns) return f.columns - 1;
+  return f.columns;
+}
+
+// How many of the visible rows hold a cell to draw, counting up to two.
+int ChangedRows(const Frame& f) {
+  int changed = 0;
+  for (int row = 0; row < f.rows && changed < 2; ++row)
+    for (int column = 0; column < RowEnd(f, row); ++column)
+      if (NeedsDrawing(f, column, row)) {
+        ++changed;
+        break;
+      }
+  return changed;
+}
+
+// The terminal is larger than the grid: there are cells the grid can't cover.
+bool HasOutside(const Frame& f) { return f.target->columns > f.grid->columns || f.target->rows > f.grid->rows; }
+
 // SGR codes for the parts of attribute that differ from the terminal's.
-void AppendAttribute(RenderOutput* out, RenderFront* front, int attribute) {
+void AppendAttribute(Frame* f, int attribute) {
+  RenderFront* front = f->front;
   if (front->attribute == attribute) return;
   int fg = attribute & 0x0F, bg = (attribute >> 4) & 0x07, blink = attribute >> 7;
   int fgCode = (fg < 8 ? 30 : 90) + RenderAnsiColor(fg & 7);
@@ -148,48 +237,240 @@ void AppendAttribute(RenderOutput* out, RenderFront* front, int attribute) {
   if (!known || fg != (old & 0x0F)) add(fgCode);
   if (!known || bg != ((old >> 4) & 0x07)) add(bgCode);
   PieceByte(&piece, 'm');
-  AppendPiece(out, piece);
+  AppendPiece(f, piece);
   front->attribute = attribute;
 }
 
-bool SameCell(DeviceCell a, DeviceCell b) { return a.character == b.character && a.attribute == b.attribute; }
+// Sets the terminal's colours so that they draw cell, changing no more than that needs.
+void ColoursFor(Frame* f, DeviceCell cell) {
+  if (!ColoursDraw(f->front->attribute, cell, f->target->utf8)) AppendAttribute(f, cell.attribute);
+}
+
+// The terminal's default colours: the state after SGR 0, which no
+// TextAttribute stands for.
+void DefaultColours(Frame* f) {
+  Append(f, "\x1b[0m", 4);
+  f->front->attribute = -1;
+}
 
 // Tries to reach column on the cursor's row by re-sending the unchanged
-// cells in between, when they carry the current colours and cost fewer
+// cells in between, when the current colours draw them and they cost fewer
 // bytes than the move. Returns whether it did.
-bool ResendGap(const DeviceScreen& grid, RenderFront* front, const RenderTarget& target, int column, int moveCost,
-               RenderOutput* out) {
+bool ResendGap(Frame* f, int column, int moveCost) {
+  RenderFront* front = f->front;
+  bool utf8 = f->target->utf8;
   int row = front->cursorRow, from = front->cursorColumn;
   if (from < 0 || row < 0 || column <= from) return false;
   char bytes[24];
   int size = 0;
   for (int c = from; c < column; ++c) {
-    DeviceCell cell = grid.cells[row][c];
-    if (cell.attribute != front->attribute || !SameCell(cell, front->cells[row][c])) return false;
-    size += GlyphBytes(cell.character, target.utf8, bytes + size);
+    DeviceCell cell = f->grid->cells[row][c];
+    if (!ColoursDraw(front->attribute, cell, utf8) || !LooksSame(front->cells[row][c], cell, utf8)) return false;
+    size += GlyphBytes(cell.character, utf8, bytes + size);
     if (size >= moveCost) return false;
   }
-  Append(out, bytes, static_cast<size_t>(size));
+  Append(f, bytes, static_cast<size_t>(size));
+  for (int c = from; c < column; ++c)
+    front->cells[row][c] = DeviceCell{f->grid->cells[row][c].character, static_cast<uint8_t>(front->attribute)};
   front->cursorColumn = column;
   return true;
 }
 
-void DrawCell(const DeviceScreen& grid, RenderFront* front, const RenderTarget& target, int column, int row,
-              RenderOutput* out) {
-  if (front->cursorColumn != column || front->cursorRow != row) {
-    Piece move = CursorMove(*front, column, row);
-    bool sameRow = front->cursorRow == row;
-    if (!sameRow || !ResendGap(grid, front, target, column, move.size, out)) AppendPiece(out, move);
-  }
-  DeviceCell cell = grid.cells[row][column];
-  AppendAttribute(out, front, cell.attribute);
-  char bytes[4];
-  Append(out, bytes, static_cast<size_t>(GlyphBytes(cell.character, target.utf8, bytes)));
-  front->cells[row][column] = cell;
-  // Autowrap is off, so the cursor stays in the last column; whether the
-  // next character would then overwrite it varies, so the column is unknown.
+void PlaceCursor(Frame* f, int column, int row) {
+  RenderFront* front = f->front;
+  if (front->cursorColumn == column && front->cursorRow == row) return;
+  Piece move = MoveFrom(*f, column, row);
+  if (front->cursorRow != row || !ResendGap(f, column, move.size)) AppendPiece(f, move);
+  front->cursorColumn = column;
   front->cursorRow = row;
-  front->cursorColumn = column + 1 < target.columns ? column + 1 : -1;
+}
+
+void DrawCell(Frame* f, int column, int row) {
+  RenderFront* front = f->front;
+  PlaceCursor(f, column, row);
+  DeviceCell cell = f->grid->cells[row][column];
+  ColoursFor(f, cell);
+  char bytes[4];
+  Append(f, bytes, static_cast<size_t>(GlyphBytes(cell.character, f->target->utf8, bytes)));
+  front->cells[row][column] = DeviceCell{cell.character, static_cast<uint8_t>(front->attribute)};
+  if (column + 1 < f->target->columns) {
+    front->cursorColumn = column + 1;
+  } else if (f->wrapStaysOn && !f->terminal->wrapDeferred) {
+    front->cursorColumn = 0;  // wrapped at once; RowEnd keeps this off the bottom row
+    ++front->cursorRow;
+  } else {
+    // In the last column with autowrap off, or with a wrap deferred: what
+    // the next character would do there varies, so the column is unknown.
+    front->cursorColumn = -1;
+  }
+}
+
+int Digits(int value) {
+  int digits = 1;
+  for (; value >= 10; value /= 10) ++digits;
+  return digits;
+}
+
+// On a terminal that erases in colour: the blank at (column, row), which
+// needs drawing, and the blanks after it on the same background. They are
+// erased where that costs fewer bytes than writing them (the cursor stays
+// at the run's start, which may cost a move to the next cell to draw),
+// else written. Returns the column to go on from.
+int DrawBlanks(Frame* f, int column, int row) {
+  const DeviceCell* line = f->grid->cells[row];
+  const TerminalDescription& terminal = *f->terminal;
+  bool utf8 = f->target->utf8;
+  int end = RowEnd(*f, row);
+  int background = Background(line[column].attribute);
+  int runEnd = column;
+  while (runEnd < end && IsBlank(line[runEnd].character, utf8) && Background(line[runEnd].attribute) == background)
+    ++runEnd;
+  int last = column;
+  for (int c = column; c < runEnd; ++c)
+    if (NeedsDrawing(*f, c, row)) last = c;
+  int next = runEnd;
+  while (next < end && !NeedsDrawing(*f, next, row)) ++next;
+
+  constexpr int kNone = 1 << 20;
+  int count = last - column + 1;
+  bool toEdge = runEnd == f->target->columns;
+  int lineCost = toEdge && terminal.eraseLine.size ? terminal.eraseLine.size : kNone;
+  int cellsCost = terminal.eraseCellsBefore.size
+                      ? terminal.eraseCellsBefore.size + Digits(count) + terminal.eraseCellsAfter.size
+                      : kNone;
+  int penalty = 0;
+  if (next < end) {
+    int fromRun = CursorMove(column, row, next, row, false).size;
+    int fromLast = last + 1 == next ? 0 : CursorMove(last + 1, row, next, row, false).size;
+    penalty = fromRun - fromLast;
+  }
+  if (std::min(lineCost, cellsCost) + penalty >= count) {
+    for (int c = column; c <= last; ++c)
+      if (NeedsDrawing(*f, c, row)) DrawCell(f, c, row);
+    return last + 1;
+  }
+  PlaceCursor(f, column, row);
+  ColoursFor(f, line[column]);
+  int erasedEnd = f->columns;
+  if (lineCost <= cellsCost) {
+    AppendString(f, terminal.eraseLine);
+  } else {
+    AppendString(f, terminal.eraseCellsBefore);
+    Piece number{};
+    PieceNumber(&number, count);
+    AppendPiece(f, number);
+    AppendString(f, terminal.eraseCellsAfter);
+    erasedEnd = column + count;
+  }
+  for (int c = column; c < erasedEnd; ++c)
+    f->front->cells[row][c] = DeviceCell{' ', static_cast<uint8_t>(f->front->attribute)};
+  return erasedEnd;
+}
+
+bool CanEraseScreen(const TerminalDescription& terminal) {
+  return terminal.clear.size > 0 || terminal.eraseDown.size > 0;
+}
+
+// Erases the whole screen in the terminal's current colours; the cursor
+// ends at the top-left.
+void EraseScreen(Frame* f) {
+  if (f->terminal->clear.size > 0) {
+    AppendString(f, f->terminal->clear);
+  } else {
+    if (f->front->cursorColumn != 0 || f->front->cursorRow != 0) AppendPiece(f, MoveFrom(*f, 0, 0));
+    AppendString(f, f->terminal->eraseDown);
+  }
+  f->front->cursorColumn = 0;
+  f->front->cursorRow = 0;
+}
+
+// The attribute to erase the screen in: that of the first blank on the
+// background that most blanks have; -1 when there is no blank.
+int ClearAttribute(const Frame& f) {
+  int counts[8] = {};
+  int first[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  for (int row = 0; row < f.rows; ++row)
+    for (int column = 0; column < RowEnd(f, row); ++column) {
+      DeviceCell cell = f.grid->cells[row][column];
+      if (!IsBlank(cell.character, f.target->utf8)) continue;
+      int background = Background(cell.attribute);
+      if (counts[background]++ == 0) first[background] = cell.attribute;
+    }
+  int best = static_cast<int>(std::max_element(counts, counts + 8) - counts);
+  return first[best];
+}
+
+// Whether the frame might come out shorter by erasing the whole screen
+// first: the terminal erases in colour, the whole screen is the grid's, and
+// more than one row changes.
+bool MayClearFirst(const Frame& f) {
+  return f.terminal->erasesInColour && CanEraseScreen(*f.terminal) && !HasOutside(f) && ChangedRows(f) > 1 &&
+         ClearAttribute(f) >= 0;
+}
+
+// Builds the frame, from a whole-screen erase where clearFirst; returns its
+// size, and fills out unless it is null.
+size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const RenderTarget& target, bool clearFirst,
+             RenderOutput* out) {
+  Frame f = MakeFrame(&grid, front, target, out);
+  const TerminalDescription& terminal = *f.terminal;
+  if (f.repaint) RenderInvalidate(front);
+  bool hide = terminal.cursorHide.size > 0 && ChangedRows(f) > 1;
+  if (hide) AppendString(&f, terminal.cursorHide);
+  // The grid wraps itself; the terminal must not.
+  if (f.repaint) AppendString(&f, terminal.wrapOff);
+  if (f.repaint && HasOutside(f)) {
+    DefaultColours(&f);
+    if (CanEraseScreen(terminal)) EraseScreen(&f);
+  } else if (clearFirst) {
+    AppendAttribute(&f, ClearAttribute(f));
+    EraseScreen(&f);
+    for (int row = 0; row < f.rows; ++row)
+      for (int column = 0; column < f.columns; ++column)
+        front->cells[row][column] = DeviceCell{' ', static_cast<uint8_t>(front->attribute)};
+    f.repaint = false;
+  }
+  for (int row = 0; row < f.rows; ++row) {
+    int end = RowEnd(f, row);
+    for (int column = 0; column < end;) {
+      if (!NeedsDrawing(f, column, row)) {
+        ++column;
+      } else if (terminal.erasesInColour && IsBlank(grid.cells[row][column].character, target.utf8)) {
+        column = DrawBlanks(&f, column, row);
+      } else {
+        DrawCell(&f, column, row);
+        ++column;
+      }
+    }
+  }
+  for (int i = 0; i < std::min(bells, kRenderMaxBells); ++i) Append(&f, "\a", 1);
+  if (f.columns > 0 && f.rows > 0) {
+    int column = std::clamp(grid.cursorColumn, 0, f.columns - 1);
+    int row = std::clamp(grid.cursorRow, 0, f.rows - 1);
+    if (front->cursorColumn != column || front->cursorRow != row) {
+      AppendPiece(&f, MoveFrom(f, column, row));
+      front->cursorColumn = column;
+      front->cursorRow = row;
+    }
+  }
+  if (hide) AppendString(&f, terminal.cursorShow);
+  front->valid = true;
+  if (f.overflow) RenderInvalidate(front);
+  if (out) {
+    out->size = f.size;
+    out->overflow = f.overflow;
+  }
+  return f.size;
+}
+
+// Copies what front knows of the part of the grid on the terminal.
+void CopyShown(const RenderFront& from, RenderFront* to, int columns, int rows) {
+  to->valid = from.valid;
+  to->attribute = from.attribute;
+  to->cursorColumn = from.cursorColumn;
+  to->cursorRow = from.cursorRow;
+  for (int row = 0; row < rows; ++row)
+    std::memcpy(to->cells[row], from.cells[row], static_cast<size_t>(std::max(columns, 0)) * sizeof(DeviceCell));
 }
 
 }  // namespace
@@ -205,29 +486,33 @@ void RenderInvalidate(RenderFront* front) {
 
 void RenderFrame(const DeviceScreen& grid, int bells, RenderFront* front, const RenderTarget& target,
                  RenderOutput* out) {
-  out->size = 0;
-  out->overflow = false;
-  int columns = std::min(grid.columns, target.columns);
-  int rows = std::min(grid.rows, target.rows);
-  bool repaint = !front->valid;
-  if (repaint) {
-    RenderInvalidate(front);
-    Append(out, "\x1b[?7l", 5);  // the grid wraps itself; the terminal must not
+  Frame plan = MakeFrame(&grid, front, target, nullptr);
+  bool clearFirst = false;
+  if (MayClearFirst(plan)) {
+    // Both ways built on a copy and counted; the shorter is built for real.
+    static RenderFront scratch;
+    CopyShown(*front, &scratch, plan.columns, plan.rows);
+    size_t plain = Build(grid, bells, &scratch, target, false, nullptr);
+    CopyShown(*front, &scratch, plan.columns, plan.rows);
+    clearFirst = Build(grid, bells, &scratch, target, true, nullptr) < plain;
   }
-  for (int row = 0; row < rows; ++row)
-    for (int column = 0; column < columns; ++column)
-      if (repaint || !SameCell(grid.cells[row][column], front->cells[row][column]))
-        DrawCell(grid, front, target, column, row, out);
-  for (int i = 0; i < std::min(bells, kRenderMaxBells); ++i) Append(out, "\a", 1);
-  if (columns > 0 && rows > 0) {
-    int column = std::clamp(grid.cursorColumn, 0, columns - 1);
-    int row = std::clamp(grid.cursorRow, 0, rows - 1);
-    if (front->cursorColumn != column || front->cursorRow != row) {
-      AppendPiece(out, CursorMove(*front, column, row));
-      front->cursorColumn = column;
-      front->cursorRow = row;
-    }
+  Build(grid, bells, front, target, clearFirst, out);
+}
+
+void RenderNotice(const char* text, int bells, RenderFront* front, const RenderTarget& target, RenderOutput* out) {
+  Frame f = MakeFrame(nullptr, front, target, out);
+  RenderInvalidate(front);
+  DefaultColours(&f);
+  if (CanEraseScreen(*f.terminal)) {
+    EraseScreen(&f);
+  } else {
+    AppendPiece(&f, CursorPosition(0, 0));
   }
-  front->valid = true;
-  if (out->overflow) RenderInvalidate(front);
+  size_t length = std::strlen(text);
+  size_t room = target.columns > 1 ? static_cast<size_t>(target.columns - 1) : 0;
+  Append(&f, text, std::min(length, room));
+  for (int i = 0; i < std::min(bells, kRenderMaxBells); ++i) Append(&f, "\a", 1);
+  RenderInvalidate(front);
+  out->size = f.size;
+  out->overflow = f.overflow;
 }

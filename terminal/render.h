@@ -1,18 +1,23 @@
 // Turns the device grid into terminal output: a diff against a copy of what
-// the terminal shows, built into one buffer for one write. Pure over its
-// arguments, so it is tested without a terminal.
+// the terminal shows, built into one buffer for one write, in the terms of
+// the terminal's description. Pure over its arguments, so it is tested
+// without a terminal.
 #pragma once
 
 #include <cstddef>
 
+#include "description.h"
 #include "device.h"
 
 // Bells rung per frame at most: more in one burst can't be told apart.
 constexpr int kRenderMaxBells = 16;
 
 // Room for the worst frame: every cell with its own cursor placement
-// (at most 10 bytes), attribute (at most 12) and 3-byte glyph.
-constexpr size_t kRenderCapacity = static_cast<size_t>(kDeviceMaxRows) * kDeviceMaxColumns * 32 + 64;
+// (at most 10 bytes), attribute (at most 12) and 3-byte glyph, and the
+// frame's own few sequences (each at most a description's string). An
+// erase is chosen only where it costs less than the blanks it replaces.
+constexpr size_t kRenderCapacity =
+    static_cast<size_t>(kDeviceMaxRows) * kDeviceMaxColumns * 32 + 16 * static_cast<size_t>(kDescMaxString);
 
 // What the terminal is known to show.
 struct RenderFront {
@@ -20,14 +25,17 @@ struct RenderFront {
   int attribute;     // the TextAttribute the terminal's colours stand for; -1 unknown
   int cursorColumn;  // the terminal's cursor, 0-based; -1 unknown
   int cursorRow;
-  DeviceCell cells[kDeviceMaxRows][kDeviceMaxColumns];  // valid within the target's size
+  // Within the part of the grid on the terminal: each cell as the terminal
+  // shows it (an erased cell is a space in the colours it was erased in).
+  DeviceCell cells[kDeviceMaxRows][kDeviceMaxColumns];
 };
 
 // The terminal drawn on.
 struct RenderTarget {
   int columns;  // its current size: the grid is clipped to it
   int rows;
-  bool utf8;    // glyphs in UTF-8, else ASCII stand-ins
+  bool utf8;                                      // glyphs in UTF-8, else ASCII stand-ins
+  const TerminalDescription* terminal = nullptr;  // what it understands; null: the built-in dialect
 };
 
 struct RenderOutput {
@@ -40,15 +48,47 @@ struct RenderOutput {
 // (after a resize or a return from a stop).
 void RenderInvalidate(RenderFront* front);
 
-// Builds into out the bytes that make the terminal show grid: changed cells
-// only, colours only where they change, cursor moves only where the next
-// cell isn't adjacent, bells BELs (at most kRenderMaxBells),
-// then the cursor to the grid's cursor (clamped onto the visible grid).
-// Never erases with ED/EL/ECH: blanks are written as spaces so that every
-// cell carries its background. A full repaint starts by switching the
-// terminal's autowrap off. front is updated to what the bytes leave shown.
+// Builds into out the bytes that make the terminal show grid, and updates
+// front to what they leave shown:
+// - only cells that look different are sent: a blank (byte 0 or a space,
+//   or in ASCII whatever stands in as a space) looks the same on the same
+//   background whatever its foreground and blink;
+// - colours only where they change (SGR, the sixteen text-mode colours as
+//   ANSI, bright foregrounds as 90-97, blink as 5), for a blank only its
+//   background; cursor moves only where the next cell isn't adjacent, the
+//   cheapest of CUP, CR, LF, BS, RI, CUU/CUD/CUF/CUB and re-sending the few
+//   unchanged cells in between;
+// - on a terminal with background-colour erase, a run of blanks on one
+//   background is erased rather than written where that costs less: with
+//   EL where the run reaches the terminal's last column, else with ECH, the
+//   colours set first; and on a terminal no larger than the grid, a frame
+//   that changes more than one row starts with the whole screen erased
+//   (clear, or ED from home) in the background of most blanks, when that
+//   makes the frame shorter. Without it, blanks are written as spaces;
+// - a full repaint first turns autowrap off (rmam) where the terminal can
+//   turn it back on; where autowrap stays on, a cell written in the last
+//   column is followed by an absolute or CR-first move, and on a terminal
+//   that wraps at once (no xenl) its bottom-right cell is never written;
+// - a full repaint on a terminal larger than the grid first erases the
+//   whole screen in the default colours, so nothing outside the grid stays
+//   from before; on one that erases nothing (no clear, no ED) the outside
+//   is left alone;
+// - a frame that changes more than one row hides the cursor (civis) first
+//   and shows it (cnorm) last, where the terminal has both;
+// - then bells as BELs (at most kRenderMaxBells), then the cursor to the
+//   grid's cursor (clamped onto the visible grid).
+// Every cell byte is drawn as its glyph: none reaches the terminal as a
+// control. Not reentrant: it keeps scratch space for comparing two ways of
+// building the same frame.
 void RenderFrame(const DeviceScreen& grid, int bells, RenderFront* front, const RenderTarget& target,
                  RenderOutput* out);
+
+// Builds into out the bytes that replace the picture with text alone: the
+// default colours, the whole screen erased where the terminal can, then
+// text from the top-left corner, cut to one cell short of the last column
+// so that nothing wraps, and bells as BELs (at most kRenderMaxBells). text
+// is printable ASCII. front is invalidated, so the next frame repaints.
+void RenderNotice(const char* text, int bells, RenderFront* front, const RenderTarget& target, RenderOutput* out);
 
 // The ANSI colour number (0-7) of text-mode colour (0-7): red and blue swap.
 int RenderAnsiColor(int color);

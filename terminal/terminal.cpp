@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "description.h"
 #include "device.h"
 #include "keys.h"
 #include "render.h"
@@ -26,23 +27,30 @@ namespace {
 
 constexpr int kNeededColumns = 80;
 constexpr int kNeededRows = 25;
-constexpr char kResetSequence[] = "\x1b[0m\x1b[?25h\x1b[?7h";  // colours, cursor, autowrap
+// Colours, cursor and autowrap back, for a terminal without a description.
+constexpr char kResetSequence[] = "\x1b[0m\x1b[?25h\x1b[?7h";
 
 struct TerminalState {
-  bool active;          // raw mode is set and not yet restored
-  bool utf8;            // the locale's character set is UTF-8
-  termios saved;        // the settings found at start, put back on the way out
-  int columns;          // the terminal's current size
+  bool active;    // raw mode is set and not yet restored
+  bool utf8;      // the locale's character set is UTF-8
+  termios saved;  // the settings found at start, put back on the way out
+  int columns;    // the terminal's current size
   int rows;
-  int failedReads;      // consecutive reads that failed
-  int64_t listenMs;     // time spent waiting for input: the decoder's clock
+  int failedReads;   // consecutive reads that failed
+  int64_t listenMs;  // time spent waiting for input: the decoder's clock
   KeyDecoder decoder;
   DeviceKey keys[kKeyMaxOut];  // decoded and not yet delivered
   int keyNext;
   int keyCount;
-  uint8_t input[256];   // read and not yet decoded
+  uint8_t input[256];  // read and not yet decoded
   int inputNext;
   int inputCount;
+  TerminalDescription description;  // read once at start
+  // What gives the terminal back (colours, cursor, autowrap), made at start
+  // so that the crash handler only writes it.
+  char restore[sizeof kResetSequence + 2 * kDescMaxString];
+  size_t restoreSize;
+  bool noticeShown;  // the notice for a too small terminal is up, at the current size
 };
 
 TerminalState term;
@@ -83,7 +91,7 @@ void LeaveRawMode() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGTTOU, &ignore, &previous);
-  SysWriteAll(STDOUT_FILENO, kResetSequence, sizeof kResetSequence - 1);
+  SysWriteAll(STDOUT_FILENO, term.restore, term.restoreSize);
   // TCSAFLUSH: keys typed after the last read, and late terminal replies,
   // must not spill into the shell.
   sysCalls.tcsetattr(STDOUT_FILENO, TCSAFLUSH, &term.saved);
@@ -93,7 +101,7 @@ void LeaveRawMode() {
 // Runs inside a crash handler: async-signal-safe calls only.
 void CrashRestore() {
   if (!crashRestoreArmed) return;
-  ssize_t ignored = write(STDOUT_FILENO, kResetSequence, sizeof kResetSequence - 1);
+  ssize_t ignored = write(STDOUT_FILENO, term.restore, term.restoreSize);
   (void)ignored;
   tcsetattr(STDOUT_FILENO, TCSAFLUSH, &term.saved);
 }
@@ -106,9 +114,34 @@ bool ReadSize(int* columns, int* rows) {
   return true;
 }
 
+// Appends text to the restore bytes.
+void AddRestore(const char* text, size_t size) {
+  std::memcpy(term.restore + term.restoreSize, text, size);
+  term.restoreSize += size;
+}
+
+// The restore bytes in the terminal's own terms where it has a description:
+// the colours reset, then its cnorm and smam where it has them (the
+// renderer uses civis and rmam only with them).
+void PrepareRestore() {
+  term.restoreSize = 0;
+  if (!term.description.known) {
+    AddRestore(kResetSequence, sizeof kResetSequence - 1);
+    return;
+  }
+  AddRestore("\x1b[0m", 4);
+  AddRestore(term.description.cursorShow.bytes, term.description.cursorShow.size);
+  AddRestore(term.description.wrapOn.bytes, term.description.wrapOn.size);
+}
+
+// Whether the terminal is smaller than the grid, so that the notice stands
+// in for the picture.
+bool TooSmall() { return term.columns < DevScreen().columns || term.rows < DevScreen().rows; }
+
 void RepaintAll() {
   ReadSize(&term.columns, &term.rows);
   RenderInvalidate(&front);
+  term.noticeShown = false;
 }
 
 // Gives the shell a fresh line below the picture. The colours are reset
@@ -141,7 +174,10 @@ void HandleSignals() {
       case SIGTSTP: Suspend(); break;
       // Continued after a stop we didn't arrange: the shell may have reset
       // the terminal meanwhile.
-      case SIGCONT: EnterRawMode(); RepaintAll(); break;
+      case SIGCONT:
+        EnterRawMode();
+        RepaintAll();
+        break;
       case SIGWINCH: RepaintAll(); break;
       default: std::exit(128 + number);  // the atexit restore runs
     }
@@ -157,6 +193,16 @@ bool PopKey(DeviceKey* key) {
 void QueueKeys(int count) {
   term.keyNext = 0;
   term.keyCount = count;
+}
+
+// While the notice stands in for the picture, keys are dropped, those not
+// yet given to the dialogue and those typed meanwhile: nothing may be
+// answered unseen. The bytes still go through the decoder, so that a
+// sequence begun before is not taken for keys after.
+void DropKeys() {
+  DeviceKey dropped[kKeyMaxOut];
+  while (term.inputNext < term.inputCount) KeyFeed(&term.decoder, term.input[term.inputNext++], term.listenMs, dropped);
+  term.keyNext = term.keyCount;
 }
 
 // Decodes buffered bytes until one completes a key or none are left.
@@ -202,9 +248,13 @@ int ReadInput() {
 // for the next decoded key. 0 with the key, non-zero for a failed read.
 int TermReadKey(DeviceKey* key) {
   for (;;) {
-    if (PopKey(key)) return 0;
-    DecodeBuffered();
-    if (term.keyNext < term.keyCount) continue;
+    if (TooSmall()) {
+      DropKeys();
+    } else {
+      if (PopKey(key)) return 0;
+      DecodeBuffered();
+      if (term.keyNext < term.keyCount) continue;
+    }
     TermFlush();
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SigPollFd(), POLLIN, 0}};
     int ready = WaitForInput(fds);
@@ -239,6 +289,12 @@ bool LocaleIsUtf8() {
 
 int TermStart() {
   if (!isatty(STDOUT_FILENO)) return Refuse("standard output is not a terminal");
+  const char* type = std::getenv("TERM");
+  term.description = DescRead(type);
+  if (!term.description.placesCursor) {
+    std::fprintf(stderr, "pick6: this terminal (TERM=%s) cannot place the cursor\n", type ? type : "");
+    return 2;
+  }
   int columns = 0, rows = 0;
   if (!ReadSize(&columns, &rows)) return Refuse("cannot read the terminal's size");
   if (columns < kNeededColumns || rows < kNeededRows) {
@@ -247,6 +303,7 @@ int TermStart() {
     return 2;
   }
   if (tcgetattr(STDOUT_FILENO, &term.saved) != 0) return Refuse("cannot read the terminal's settings");
+  PrepareRestore();
   if (SigStart(CrashRestore) != 0) return Refuse("cannot set up signal handling");
   std::atexit(TermRestore);
   term.utf8 = LocaleIsUtf8();
@@ -265,10 +322,24 @@ int TermStart() {
 
 void TermFlush() {
   if (!term.active) return;
-  RenderFrame(DevScreen(), DevTakeBells(), &front, RenderTarget{term.columns, term.rows, term.utf8}, &output);
+  RenderTarget target{term.columns, term.rows, term.utf8, &term.description};
+  if (TooSmall()) {
+    int bells = DevTakeBells();
+    if (term.noticeShown && bells == 0) return;
+    char notice[96];
+    std::snprintf(notice, sizeof notice, "pick6 needs %d x %d; this terminal is %d x %d", DevScreen().columns,
+                  DevScreen().rows, term.columns, term.rows);
+    RenderNotice(notice, bells, &front, target, &output);
+    term.noticeShown = true;
+  } else {
+    RenderFrame(DevScreen(), DevTakeBells(), &front, target, &output);
+  }
   if (output.size == 0) return;
   // If the terminal didn't take it all, what it shows is unknown.
-  if (SysWriteAll(STDOUT_FILENO, output.bytes, output.size) != 0) RenderInvalidate(&front);
+  if (SysWriteAll(STDOUT_FILENO, output.bytes, output.size) != 0) {
+    RenderInvalidate(&front);
+    term.noticeShown = false;
+  }
 }
 
 void TermRestore() {

@@ -8,15 +8,20 @@
 // would draw rows without end.
 constexpr int kTermMaxFailedReads = 8;
 
-// Checks that standard output is a terminal of at least 80 x 25, then sets
-// raw mode for the whole run, installs the signal handlers, the exit-time
-// restore and the key source, and sizes the grid to the terminal (at most
-// 255 x 255). Returns 0, or the exit status (2) after one line on standard
-// error when the terminal can't be used; nothing is written to standard
-// output then. The key source it installs flushes the screen, then blocks
-// for the next key: 0 with it, non-zero for a failed read. End of input or
-// a hang-up ends the program with status 1; SIGINT, SIGTERM, SIGHUP and
-// SIGQUIT with 128 + the signal; the terminal is restored on each.
+// Checks that standard output is a terminal that can place the cursor
+// (read from TERM's description, once; a type the database does not hold
+// gets the built-in xterm-compatible dialect) and of at least 80 x 25,
+// then sets raw mode for the whole run, installs the signal handlers, the
+// exit-time restore and the key source, and sizes the grid to the terminal
+// (at most 255 x 255). Returns 0, or the exit status (2) after one line on
+// standard error when the terminal can't be used; nothing is written to
+// standard output then. The key source it installs flushes the screen,
+// then blocks for the next key: 0 with it, non-zero for a failed read.
+// While the terminal is smaller than the grid, a one-line notice stands in
+// for the picture and keys are dropped rather than returned; once it is
+// large enough again, the picture is repainted. End of input or a hang-up
+// ends the program with status 1; SIGINT, SIGTERM, SIGHUP and SIGQUIT
+// with 128 + the signal; the terminal is restored on each.
 int TermStart();
 
 // Sends what changed in the grid since the last flush, in one write.
@@ -24,7 +29,7 @@ int TermStart();
 void TermFlush();
 
 // Flushes, then gives the terminal back as it was found: colours reset,
-// cursor visible, autowrap on, the saved settings (discarding unread
-// input). The screen stays as drawn. Safe to call more than once; runs
-// at exit by itself.
+// cursor visible, autowrap on (in the description's terms where there is
+// one), the saved settings (discarding unread input). The screen stays as
+// drawn. Safe to call more than once; runs at exit by itself.
 void TermRestore();

@@ -177,24 +177,69 @@ Screen Grid(const Screen& screen) {
   return grid;
 }
 
+// Every cell the 80 x 25 grid does not cover is blank in the terminal's
+// default colours: nothing of an earlier picture is left there.
+std::string CheckOutsideBlank(const Screen& screen) {
+  for (int row = 1; row <= screen.height; ++row)
+    for (int column = row <= 25 ? 81 : 1; column <= screen.width; ++column) {
+      const Cell& cell = screen.At(column, row);
+      if (cell.glyph != " " || cell.fg != kDefaultColour || cell.bg != kDefaultColour)
+        return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") outside the picture is drawn";
+    }
+  return "";
+}
+
+// The notice that stands in for the picture while the terminal is smaller
+// than it, in the terminal's default colours.
+std::string CheckNotice(const Screen& screen) {
+  return CheckOnlyAtTopLeft(screen, "pick6 needs 80 x 25; this terminal is " + std::to_string(screen.width) + " x " +
+                                        std::to_string(screen.height));
+}
+
+// Larger, the picture as it was and nothing outside it, straight away and
+// after a shrink (where tmux brings back pieces of what it hid); smaller,
+// the notice.
 TEST(Resize, RepaintsTheScreenFromTheGrid) {
   TmuxSession tmux;
   Player player(tmux);
   player.StartAtRangeLine();
   Screen shown = player.Answer("kkk", 3);
 
-  for (auto [width, height] : {std::pair(100, 30), std::pair(60, 20), std::pair(80, 25)}) {
+  for (auto [width, height] : {std::pair(100, 30), std::pair(60, 20), std::pair(110, 35), std::pair(80, 25)}) {
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
     tmux.Resize(width, height);
     if (width >= 80 && height >= 25) {
-      Screen screen = tmux.WaitFor([&](const Screen& s) { return Grid(s) == shown; });
+      auto repainted = [&](const Screen& s) { return Grid(s) == shown && CheckOutsideBlank(s).empty(); };
+      Screen screen = tmux.WaitFor(repainted);
       EXPECT_EQ(Grid(screen), shown) << screen.Dump();
+      EXPECT_EQ(CheckOutsideBlank(screen), "") << screen.Dump();
     } else {
-      tmux.WaitUntilStill();
+      player.Until(CheckNotice);
     }
   }
   player.Answer("k", 4);
   player.Quit();
+}
+
+// While the terminal is too small for the picture, the notice stands in
+// for it and keys are not answered, not even Q; once the size is back, so
+// is the picture, exactly, and the dialogue goes on where it stood.
+TEST(Resize, ShrinkingShowsANoticeAndNoKeyIsAnsweredUnseen) {
+  TmuxSession tmux;
+  Player player(tmux);
+  player.StartAtRangeLine();
+  Screen shown = player.Answer("kkk", 3);
+  tmux.Resize(70, 20);
+  player.Until(CheckNotice);
+  tmux.Type("Qnk");
+  Screen meanwhile = tmux.WaitUntilStill();
+  EXPECT_EQ(CheckNotice(meanwhile), "") << meanwhile.Dump();
+  EXPECT_FALSE(tmux.FileExists("status")) << "a key typed at the notice was answered";
+  tmux.Resize(80, 25);
+  Screen back = tmux.WaitFor([&](const Screen& s) { return s == shown; });
+  EXPECT_EQ(back, shown) << back.Dump() << "\nwas\n" << shown.Dump();
+  player.Answer("k", 4);
+  player.Quit("Q");
 }
 
 // Ctrl-Z under a shell with job control: the terminal is the shell's while

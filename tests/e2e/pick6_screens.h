@@ -37,14 +37,36 @@ inline std::string CheckPickRow(const Screen& screen, int row, int upper) {
   return "";
 }
 
-// Every cell shows `attribute`; else names the first that does not.
+// Whether the cell looks as the text-mode attribute draws it. A blank shows
+// its background alone: its foreground and blink are not seen, and where
+// it was erased in its colour the terminal keeps no foreground for it.
+inline bool LooksLike(const Cell& cell, uint8_t attribute) {
+  if (cell.glyph != " ") return cell.HasAttribute(attribute);
+  return cell.bg == AnsiColour((attribute >> 4) & 0x07) && !cell.reverse;
+}
+
+// Every cell looks as `attribute` draws it; else names the first that does not.
 inline std::string CheckAllCells(const Screen& screen, uint8_t attribute) {
   for (int row = 1; row <= screen.height; ++row)
     for (int column = 1; column <= screen.width; ++column)
-      if (!screen.At(column, row).HasAttribute(attribute))
+      if (!LooksLike(screen.At(column, row), attribute))
         return "cell (" + std::to_string(column) + ", " + std::to_string(row) +
                ") has fg " + std::to_string(screen.At(column, row).fg) + " bg " +
                std::to_string(screen.At(column, row).bg);
+  return "";
+}
+
+// Nothing on the screen but `text` from the top-left corner, all in the
+// terminal's default colours.
+inline std::string CheckOnlyAtTopLeft(const Screen& screen, const std::string& text) {
+  if (screen.Text(1, 1, static_cast<int>(text.size())) != text) return "row 1 is \"" + screen.Text(1) + "\"";
+  for (int row = 1; row <= screen.height; ++row)
+    for (int column = 1; column <= screen.width; ++column) {
+      const Cell& cell = screen.At(column, row);
+      bool inText = row == 1 && column <= static_cast<int>(text.size());
+      if ((!inText && cell.glyph != " ") || cell.fg != kDefaultColour || cell.bg != kDefaultColour)
+        return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") was drawn";
+    }
   return "";
 }
 
@@ -135,7 +157,7 @@ inline std::string CheckSignedOff(const Screen& screen,
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column) {
       bool shells = row == 3 && column <= shellCells;
-      if (!shells && !screen.At(column, row).HasAttribute(kWhiteOnBlack))
+      if (!shells && !LooksLike(screen.At(column, row), kWhiteOnBlack))
         return "cell (" + std::to_string(column) + ", " + std::to_string(row) +
                ") not white on black";
       if (row != 2 && !shells && screen.At(column, row).glyph != " ")

@@ -17,16 +17,7 @@ namespace {
 // all in the terminal's default colours: the program drew nothing and did
 // not move the cursor.
 std::string CheckUntouched(const Screen& screen, int status) {
-  std::string marker = "[exit " + std::to_string(status) + "]";
-  if (screen.Text(1, 1, marker.size()) != marker) return "marker not at (1, 1)";
-  for (int row = 1; row <= screen.height; ++row)
-    for (int column = 1; column <= screen.width; ++column) {
-      const Cell& cell = screen.At(column, row);
-      bool inMarker = row == 1 && column <= static_cast<int>(marker.size());
-      if ((!inMarker && cell.glyph != " ") || cell.fg != kDefaultColour || cell.bg != kDefaultColour)
-        return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") was drawn";
-    }
-  return "";
+  return CheckOnlyAtTopLeft(screen, "[exit " + std::to_string(status) + "]");
 }
 
 int LineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
@@ -50,6 +41,7 @@ struct NoDialogueCase {
   int status;
   std::vector<std::string> stderrHolds;  // each must appear in one line
   std::vector<std::string> stdoutHolds;  // empty: nothing written
+  std::vector<std::string> environment = {};  // NAME=value entries for the run
   // Test names and messages show the case by its name.
   friend std::ostream& operator<<(std::ostream& out, const NoDialogueCase& c) { return out << c.name; }
 };
@@ -59,7 +51,7 @@ class NoDialogue : public ::testing::TestWithParam<NoDialogueCase> {};
 TEST_P(NoDialogue, AnswersWithoutTouchingTheTerminal) {
   const NoDialogueCase& c = GetParam();
   TmuxSession tmux(c.width, c.height);
-  tmux.StartPick6(c.arguments);
+  tmux.StartPick6(c.arguments, c.environment);
   ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, c.status));
 
   std::string err = tmux.ReadFile("err");
@@ -86,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         NoDialogueCase{"TerminalOneRowShort", 80, 24, "2> err", 2, {"80", "25", "24"}, {}},
         NoDialogueCase{"TerminalOneColumnShort", 79, 25, "2> err", 2, {"80", "25", "79"}, {}},
         NoDialogueCase{"StdoutIsAFile", 80, 25, "> out 2> err", 2, {"pick6"}, {}},
+        NoDialogueCase{
+            "TerminalThatCannotPlaceTheCursor", 80, 25, "2> err", 2, {"TERM=dumb", "cursor"}, {}, {"TERM=dumb"}},
         NoDialogueCase{"UnknownArgument", 80, 25, "--bogus > out 2> err", 2, {"usage"}, {}},
         NoDialogueCase{"TwoArguments", 80, 25, "--help --version > out 2> err", 2, {"usage"}, {}},
         NoDialogueCase{"Help", 80, 25, "--help > out 2> err", 0, {}, {"usage"}},

@@ -27,8 +27,10 @@ TmuxSession::TmuxSession(int width, int height) : width_(width), height_(height)
   }
   dir_ = pattern;
   socket_ = dir_ + "/sock";
-  // A status line would take a row of the pane; the terminal type is one
-  // that every terminfo has.
+  // A status line would take a row of the pane. The terminal type is one
+  // that every terminfo has, and one without background-colour erase: pick6
+  // then writes every blank, where an erased one would come out of
+  // capture-pane -e (tmux 3.3) in the default colours whatever its colour.
   WriteText(dir_ + "/tmux.conf",
             "set -g status off\n"
             "set -g default-terminal tmux-256color\n"
@@ -123,6 +125,16 @@ void TmuxSession::StartPick6(const std::string& arguments,
 
 void TmuxSession::StartShell() {
   NewSession("cd " + ShellQuote(dir_) + " && PS1='$ ' exec sh -i");
+}
+
+void TmuxSession::StartPick6Inside(const std::string& host, const std::string& arguments,
+                                   const std::vector<std::string>& environment) {
+  WriteWrapper("exec " + Pick6Command(arguments), environment);
+  NewSession(host + " sh " + ShellQuote(dir_ + "/run.sh"));
+}
+
+std::string TmuxSession::AttachCommand() const {
+  return "exec tmux -S " + ShellQuote(socket_) + " attach-session -t pick6";
 }
 
 std::string TmuxSession::Pick6Command(const std::string& arguments) {

@@ -43,6 +43,13 @@ class TmuxSession {
       "echo $? > status.tmp; stty -g > after; mv status.tmp status";
   // pick6's command line, as shell words.
   static std::string Pick6Command(const std::string& arguments = "");
+  // StartPick6, with the wrapper run by `host`: a command that runs the
+  // words after it on a terminal of its own, as GNU screen does.
+  void StartPick6Inside(const std::string& host, const std::string& arguments = "",
+                        const std::vector<std::string>& environment = {});
+  // A shell command that attaches a tmux client to this session, so that
+  // another terminal shows what this server draws for the pane.
+  std::string AttachCommand() const;
 
   void Type(const std::string& text);                  // literal keys
   void SendKey(const std::string& keyName);            // "Enter", "C-c", ...

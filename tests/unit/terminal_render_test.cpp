@@ -3,10 +3,12 @@
 // the terminal show, not only for how it is spelt.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "description.h"
 #include "device.h"
 #include "glyphs.h"
 #include "render.h"
@@ -16,67 +18,184 @@ namespace {
 DeviceScreen grid;  // the renderer is pure over the grid it is given
 RenderFront front;
 RenderOutput out;
+const TerminalDescription* terminal = nullptr;  // the target's; null: the built-in dialect
+
+DescString Text(const char* text) {
+  DescString string{};
+  string.size = static_cast<uint8_t>(std::strlen(text));
+  std::memcpy(string.bytes, text, string.size);
+  return string;
+}
+
+// The built-in dialect with background-colour erase, ECH and cursor hiding.
+TerminalDescription XtermLike() {
+  TerminalDescription d = DescBuiltIn();
+  d.known = d.erasesInColour = true;
+  d.eraseCellsBefore = Text("\x1b[");
+  d.eraseCellsAfter = Text("X");
+  d.cursorHide = Text("\x1b[?25l");
+  d.cursorShow = Text("\x1b[?12l\x1b[?25h");
+  return d;
+}
+
+// As a terminal multiplexer's own entry: erases only in the default
+// colours, and autowrap stays on, with the wrap deferred.
+TerminalDescription MultiplexerLike() {
+  TerminalDescription d = XtermLike();
+  d.erasesInColour = false;
+  d.clear = Text("\x1b[H\x1b[J");
+  d.eraseCellsBefore = d.eraseCellsAfter = d.wrapOff = d.wrapOn = DescString{};
+  d.cursorShow = Text("\x1b[?25h");
+  return d;
+}
+
+// Erases in colour, but with neither ECH nor clear; wraps as soon as the
+// last column is written, which nothing turns off; never hides the cursor.
+TerminalDescription WrapsAtOnce() {
+  TerminalDescription d = XtermLike();
+  d.wrapDeferred = false;
+  d.clear = d.eraseCellsBefore = d.eraseCellsAfter = d.wrapOff = d.wrapOn = DescString{};
+  d.cursorHide = d.cursorShow = DescString{};
+  return d;
+}
+
+const TerminalDescription kXtermLike = XtermLike();
+const TerminalDescription kMultiplexerLike = MultiplexerLike();
+const TerminalDescription kWrapsAtOnce = WrapsAtOnce();
 
 // A terminal that understands what the renderer may send and flags the rest.
+// It erases as its description says (in the current background with bce,
+// else in the default colours), and wraps as it says while autowrap is on.
 struct ModelTerminal {
   int columns = 0, rows = 0;
   int column = 0, row = 0;
   int fg = -1, bg = -1, blink = 0;  // -1: the terminal's default colour
   bool autowrap = true;
+  bool erasesInColour = false;
+  bool wrapDeferred = true;
+  bool wrapPending = false;  // in the last column, the next character wraps first
+  bool cursorVisible = true;
+  int drawnWhileVisible = 0;  // characters written with the cursor showing
   int bells = 0;
   std::vector<std::string> faults;
   std::vector<uint32_t> glyphs;
-  std::vector<int> attributes;
+  std::vector<int> attributes;  // -1: the default colours
 
   void Reset(int c, int r) {
+    const TerminalDescription& d = terminal ? *terminal : DescBuiltIn();
     *this = ModelTerminal{};
     columns = c;
     rows = r;
+    erasesInColour = d.erasesInColour;
+    wrapDeferred = d.wrapDeferred;
     glyphs.assign(static_cast<size_t>(c * r), 0);
     attributes.assign(static_cast<size_t>(c * r), -1);
   }
+  // Leaves a stale picture: every cell a '#' in red on green.
+  void FillWithJunk() {
+    std::fill(glyphs.begin(), glyphs.end(), '#');
+    std::fill(attributes.begin(), attributes.end(), 0x24);
+  }
+  size_t At(int c, int r) const { return static_cast<size_t>(r * columns + c); }
   void Fault(const std::string& what) { faults.push_back(what); }
   void MoveTo(int c, int r) {
     if (c < 0 || c >= columns || r < 0 || r >= rows) Fault("cursor off the terminal");
     column = std::clamp(c, 0, columns - 1);
     row = std::clamp(r, 0, rows - 1);
+    wrapPending = false;
+  }
+  // A relative move from a pending wrap lands differently on different
+  // terminals.
+  void MoveBy(int c, int r) {
+    if (wrapPending) Fault("relative move with a wrap pending");
+    MoveTo(column + c, row + r);
+  }
+  void NextLine() {
+    column = 0;
+    if (row == rows - 1)
+      Fault("scrolled");
+    else
+      ++row;
+  }
+  int Pen() const { return fg < 0 || bg < 0 ? -1 : (blink << 7) | (bg << 4) | fg; }
+  void Erase(int c, int r, int count) {
+    for (int i = 0; i < count && c + i < columns; ++i) {
+      glyphs[At(c + i, r)] = ' ';
+      attributes[At(c + i, r)] = erasesInColour ? Pen() : -1;
+    }
   }
   void Put(uint32_t glyph) {
-    if (autowrap) Fault("text written with autowrap on");
-    if (fg < 0 || bg < 0) Fault("text written in default colours");
-    size_t at = static_cast<size_t>(row * columns + column);
-    glyphs[at] = glyph;
-    attributes[at] = (blink << 7) | (bg << 4) | fg;
-    if (column < columns - 1) ++column;
+    if (wrapPending) {
+      wrapPending = false;
+      NextLine();
+    }
+    glyphs[At(column, row)] = glyph;
+    attributes[At(column, row)] = Pen();
+    if (cursorVisible) ++drawnWhileVisible;
+    if (column < columns - 1)
+      ++column;
+    else if (autowrap && wrapDeferred)
+      wrapPending = true;
+    else if (autowrap)
+      NextLine();
   }
   void Sgr(const std::vector<int>& codes) {
     static constexpr int kFromAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
     for (int code : codes) {
-      if (code == 0) fg = bg = -1, blink = 0;
-      else if (code == 5) blink = 1;
-      else if (code == 25) blink = 0;
-      else if (code >= 30 && code <= 37) fg = kFromAnsi[code - 30];
-      else if (code >= 90 && code <= 97) fg = 8 + kFromAnsi[code - 90];
-      else if (code >= 40 && code <= 47) bg = kFromAnsi[code - 40];
-      else Fault("SGR " + std::to_string(code));
+      if (code == 0)
+        fg = bg = -1, blink = 0;
+      else if (code == 5)
+        blink = 1;
+      else if (code == 25)
+        blink = 0;
+      else if (code >= 30 && code <= 37)
+        fg = kFromAnsi[code - 30];
+      else if (code >= 90 && code <= 97)
+        fg = 8 + kFromAnsi[code - 90];
+      else if (code >= 40 && code <= 47)
+        bg = kFromAnsi[code - 40];
+      else
+        Fault("SGR " + std::to_string(code));
     }
   }
   void Csi(const std::string& params, char final) {
     std::vector<int> numbers{0};
     for (char c : params) {
-      if (c == ';') numbers.push_back(0);
-      else if (c >= '0' && c <= '9') numbers.back() = numbers.back() * 10 + (c - '0');
+      if (c == ';')
+        numbers.push_back(0);
+      else if (c >= '0' && c <= '9')
+        numbers.back() = numbers.back() * 10 + (c - '0');
     }
     int n = std::max(numbers[0], 1);
-    if (params == "?7" && final == 'l') autowrap = false;
-    else if (params[0] == '?') Fault("private mode " + params);
-    else if (final == 'H') MoveTo((numbers.size() > 1 ? std::max(numbers[1], 1) : 1) - 1, n - 1);
-    else if (final == 'A') MoveTo(column, row - n);
-    else if (final == 'B') MoveTo(column, row + n);
-    else if (final == 'C') MoveTo(column + n, row);
-    else if (final == 'D') MoveTo(column - n, row);
-    else if (final == 'm') Sgr(numbers);
-    else Fault(std::string("CSI ") + params + final);  // ED, EL, ECH among them
+    if (params == "?7" && (final == 'l' || final == 'h'))
+      autowrap = final == 'h';
+    else if (params == "?25" && (final == 'l' || final == 'h'))
+      cursorVisible = final == 'h';
+    else if (params == "?12" && final == 'l') {
+    }  // a steady cursor: nothing the model shows
+    else if (!params.empty() && params[0] == '?')
+      Fault("private mode " + params);
+    else if (final == 'H')
+      MoveTo((numbers.size() > 1 ? std::max(numbers[1], 1) : 1) - 1, n - 1);
+    else if (final == 'A')
+      MoveBy(0, -n);
+    else if (final == 'B')
+      MoveBy(0, n);
+    else if (final == 'C')
+      MoveBy(n, 0);
+    else if (final == 'D')
+      MoveBy(-n, 0);
+    else if (final == 'm')
+      Sgr(numbers);
+    else if (final == 'K' && numbers[0] == 0)
+      Erase(column, row, columns - column);
+    else if (final == 'X')
+      Erase(column, row, n);
+    else if (final == 'J' && (numbers[0] == 0 || numbers[0] == 2)) {
+      int from = numbers[0] == 0 ? static_cast<int>(At(column, row)) : 0;
+      for (int at = from; at < columns * rows; ++at) Erase(at % columns, at / columns, 1);
+    } else
+      Fault(std::string("CSI ") + params + final);
   }
   void Play(const char* bytes, size_t size, bool utf8) {
     for (size_t i = 0; i < size; ++i) {
@@ -87,13 +206,14 @@ struct ModelTerminal {
         Csi(std::string(bytes + i + 2, j - i - 2), j < size ? bytes[j] : '?');
         i = j;
       } else if (b == 0x1B && i + 1 < size && bytes[i + 1] == 'M') {
-        MoveTo(column, row - 1), ++i;
+        MoveBy(0, -1), ++i;
       } else if (b == '\r') {
         column = 0;
+        wrapPending = false;
       } else if (b == '\n') {
-        MoveTo(column, row + 1);
+        MoveBy(0, 1);
       } else if (b == '\b') {
-        MoveTo(column - 1, row);
+        MoveBy(-1, 0);
       } else if (b == '\a') {
         ++bells;
       } else if (b < 0x20 || b == 0x7F) {
@@ -123,25 +243,35 @@ void NewGrid(int columns, int rows, uint8_t attribute = 0x1F) {
 
 // Renders a frame onto the model terminal and returns its bytes.
 std::string Frame(int columns, int rows, bool utf8 = true, int bells = 0) {
-  RenderFrame(grid, bells, &front, RenderTarget{columns, rows, utf8}, &out);
+  RenderFrame(grid, bells, &front, RenderTarget{columns, rows, utf8, terminal}, &out);
   EXPECT_FALSE(out.overflow);
   model.Play(out.bytes, out.size, utf8);
   return std::string(out.bytes, out.size);
 }
 
-// The model terminal shows the grid within the visible part, cursor included.
+// The model terminal shows the grid within the visible part, cursor
+// included and visible. A blank shows by its background alone. On a
+// terminal that wraps at once its bottom-right cell is never written.
 void ExpectShowsGrid(int columns, int rows, bool utf8 = true) {
   EXPECT_EQ(model.faults, std::vector<std::string>{});
+  bool bottomRightLeft = model.autowrap && !model.wrapDeferred;
   for (int r = 0; r < std::min(rows, grid.rows); ++r)
     for (int c = 0; c < std::min(columns, grid.columns); ++c) {
+      if (bottomRightLeft && c == model.columns - 1 && r == model.rows - 1) continue;
       DeviceCell cell = grid.cells[r][c];
-      size_t at = static_cast<size_t>(r * model.columns + c);
+      size_t at = model.At(c, r);
       uint32_t glyph = utf8 ? GlyphCodePoint(cell.character) : static_cast<uint8_t>(GlyphAscii(cell.character));
       ASSERT_EQ(model.glyphs[at], glyph) << "cell " << c << "," << r;
-      ASSERT_EQ(model.attributes[at], cell.attribute) << "cell " << c << "," << r;
+      if (glyph == ' ') {
+        ASSERT_GE(model.attributes[at], 0) << "cell " << c << "," << r << " in the default colours";
+        ASSERT_EQ(model.attributes[at] >> 4 & 7, cell.attribute >> 4 & 7) << "background of cell " << c << "," << r;
+      } else {
+        ASSERT_EQ(model.attributes[at], cell.attribute) << "cell " << c << "," << r;
+      }
     }
   EXPECT_EQ(model.column, std::clamp(grid.cursorColumn, 0, std::min(columns, grid.columns) - 1));
   EXPECT_EQ(model.row, std::clamp(grid.cursorRow, 0, std::min(rows, grid.rows) - 1));
+  EXPECT_TRUE(model.cursorVisible);
 }
 
 void Write(int column, int row, const std::string& text, uint8_t attribute = 0x1F) {
@@ -152,14 +282,22 @@ void Write(int column, int row, const std::string& text, uint8_t attribute = 0x1
 class TerminalRender : public ::testing::Test {
  protected:
   void SetUp() override {
+    terminal = nullptr;
     NewGrid(80, 25);
     model.Reset(80, 25);
+  }
+  // The same, on a terminal of that description.
+  void On(const TerminalDescription* description, int columns = 80, int rows = 25) {
+    terminal = description;
+    NewGrid(80, 25);
+    model.Reset(columns, rows);
   }
 };
 
 TEST_F(TerminalRender, FirstFramePaintsEveryCellThenNothingIsResent) {
   for (int r = 0; r < 25; ++r)
-    for (int c = 0; c < 80; ++c) grid.cells[r][c] = DeviceCell{static_cast<uint8_t>(r * 80 + c), static_cast<uint8_t>(c + r)};
+    for (int c = 0; c < 80; ++c)
+      grid.cells[r][c] = DeviceCell{static_cast<uint8_t>(r * 80 + c), static_cast<uint8_t>(c + r)};
   grid.cursorColumn = 40;
   grid.cursorRow = 12;
   std::string first = Frame(80, 25);
@@ -313,6 +451,186 @@ TEST_F(TerminalRender, RandomEditsAlwaysShowTheGrid) {
     model.Reset(80, 25);
     RandomFrames(utf8);
     if (HasFatalFailure()) return;
+  }
+}
+
+// Frames of whole-screen clears, blank runs on a few backgrounds (spaces
+// and byte 0, in several foregrounds) and text, on every kind of terminal:
+// it always shows the grid, whichever way the renderer chose to get there.
+TEST_F(TerminalRender, ErasingOrWritingAlwaysShowsTheGrid) {
+  const uint8_t kAttributes[] = {0x1F, 0x1E, 0x9F, 0x0F, 0x4F, 0x17};
+  for (const TerminalDescription* description :
+       {&kXtermLike, &kMultiplexerLike, &kWrapsAtOnce, static_cast<const TerminalDescription*>(nullptr)}) {
+    SCOPED_TRACE(description == &kXtermLike         ? "xterm-like"
+                 : description == &kMultiplexerLike ? "multiplexer-like"
+                 : description == &kWrapsAtOnce     ? "wraps at once"
+                                                    : "built-in");
+    On(description);
+    std::mt19937 random(8);
+    auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+    Frame(80, 25);
+    for (int frame = 0; frame < 300; ++frame) {
+      if (pick(12) == 0) {
+        uint8_t attribute = kAttributes[pick(6)];
+        for (int r = 0; r < 25; ++r)
+          for (int c = 0; c < 80; ++c) grid.cells[r][c] = DeviceCell{' ', attribute};
+      }
+      for (int edits = pick(12); edits > 0; --edits) {
+        int row = pick(25), column = pick(80);
+        int length = std::min(pick(pick(3) ? 12 : 80) + 1, 80 - column);
+        uint8_t attribute = kAttributes[pick(6)];
+        bool blanks = pick(2);
+        for (int k = 0; k < length; ++k) {
+          uint8_t character = blanks ? (pick(4) ? ' ' : 0) : static_cast<uint8_t>(33 + pick(90));
+          grid.cells[row][column + k] = DeviceCell{character, blanks ? kAttributes[pick(6)] : attribute};
+          if (blanks) grid.cells[row][column + k].attribute = static_cast<uint8_t>((attribute & 0x70) | pick(16));
+        }
+      }
+      grid.cursorColumn = pick(80);
+      grid.cursorRow = pick(25);
+      Frame(80, 25);
+      ExpectShowsGrid(80, 25);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST_F(TerminalRender, BlankScreenOnATerminalThatErasesInColourIsOneClear) {
+  On(&kXtermLike);
+  EXPECT_EQ(Frame(80, 25), "\x1b[?25l\x1b[?7l\x1b[0;97;44m\x1b[H\x1b[2J\x1b[?12l\x1b[?25h");
+  ExpectShowsGrid(80, 25);
+}
+
+// A run of blanks costs its erase or its spaces, whichever is fewer bytes;
+// only a terminal that erases in colour is offered the erase.
+TEST_F(TerminalRender, BlankRunsAreErasedOnlyWhereThatIsCheaper) {
+  struct Case {
+    const char* name;
+    const TerminalDescription* description;
+    int column;
+    std::string before, after;  // on row 3 from column
+    std::string bytes;
+  } cases[] = {
+      {"to the line's end: EL", &kXtermLike, 10, "hello", "     ", "\x1b[4;11H\x1b[K\x1b[H"},
+      {"inside the line: ECH", &kXtermLike, 0, "abc" + std::string(20, '-') + "xyz",
+       "abc" + std::string(20, ' ') + "xyz", "\x1b[4;4H\x1b[20X\x1b[H"},
+      {"too short to erase", &kXtermLike, 0, "abcdef", "a  def", "\x1b[4;2H  \x1b[H"},
+      {"no ECH: written", &kWrapsAtOnce, 0, "abc" + std::string(20, '-') + "xyz", "abc" + std::string(20, ' ') + "xyz",
+       "\x1b[4;4H" + std::string(20, ' ') + "\x1b[H"},
+      {"no bce: written", &kMultiplexerLike, 10, "hello", "     ", "\x1b[4;11H     \x1b[H"},
+      {"built-in: written", nullptr, 10, "hello", "     ", "\x1b[4;11H     \x1b[H"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    On(c.description);
+    Write(c.column, 3, c.before);
+    Frame(80, 25);
+    Write(c.column, 3, c.after);
+    EXPECT_EQ(Frame(80, 25), c.bytes);
+    ExpectShowsGrid(80, 25);
+  }
+}
+
+// A new screen over a full one: on a terminal that erases in colour, one
+// clear and the few new cells instead of a row's erase each.
+TEST_F(TerminalRender, ScreenMostlyClearedStartsWithAClear) {
+  for (const TerminalDescription* description : {&kXtermLike, &kMultiplexerLike}) {
+    On(description);
+    for (int r = 0; r < 25; ++r) Write(0, r, std::string(80, static_cast<char>('A' + r)));
+    Frame(80, 25);
+    for (int r = 0; r < 25; ++r) Write(0, r, std::string(80, ' '));
+    Write(24, 0, "Title");
+    std::string bytes = Frame(80, 25);
+    ExpectShowsGrid(80, 25);
+    if (description == &kXtermLike) {
+      EXPECT_NE(bytes.find("\x1b[H\x1b[2J"), std::string::npos) << bytes;
+      EXPECT_LT(bytes.size(), 60u) << bytes;
+    } else {
+      EXPECT_GT(bytes.size(), 80u * 25u) << "without bce every blank is written";
+    }
+  }
+}
+
+TEST_F(TerminalRender, BlanksThatLookAlikeAreNotRedrawn) {
+  for (const TerminalDescription* description : {&kXtermLike, static_cast<const TerminalDescription*>(nullptr)}) {
+    On(description);
+    Frame(80, 25);
+    grid.cells[2][0] = DeviceCell{' ', 0x1E};  // another foreground
+    grid.cells[2][1] = DeviceCell{0, 0x1F};    // byte 0, drawn as a space
+    grid.cells[2][2] = DeviceCell{' ', 0x9F};  // blinking
+    EXPECT_EQ(Frame(80, 25), "");
+    grid.cells[2][3] = DeviceCell{' ', 0x2F};  // another background
+    EXPECT_NE(Frame(80, 25), "");
+    ExpectShowsGrid(80, 25);
+  }
+}
+
+TEST_F(TerminalRender, CursorIsHiddenWhileMoreThanOneRowIsDrawn) {
+  On(&kXtermLike);
+  Frame(80, 25);
+  Write(0, 3, "one");
+  Write(0, 9, "two");
+  model.drawnWhileVisible = 0;
+  std::string bytes = Frame(80, 25);
+  EXPECT_EQ(bytes.rfind("\x1b[?25l", 0), 0u) << bytes;
+  EXPECT_TRUE(bytes.ends_with("\x1b[?12l\x1b[?25h")) << bytes;
+  EXPECT_EQ(model.drawnWhileVisible, 0);
+  ExpectShowsGrid(80, 25);
+  Write(0, 4, "three");
+  EXPECT_EQ(Frame(80, 25), "\x1b[5Hthree\x1b[H") << "one row: the cursor stays";
+  terminal = nullptr;
+  Write(0, 5, "four");
+  Write(0, 6, "five");
+  EXPECT_EQ(Frame(80, 25).find("\x1b[?25l"), std::string::npos) << "the built-in dialect hides nothing";
+}
+
+// After the terminal grows, the cells the grid doesn't cover show nothing
+// of an earlier picture: blank, in the default colours.
+TEST_F(TerminalRender, GrownTerminalIsErasedOutsideTheGrid) {
+  for (const TerminalDescription* description :
+       {&kXtermLike, &kMultiplexerLike, &kWrapsAtOnce, static_cast<const TerminalDescription*>(nullptr)}) {
+    On(description, 100, 30);
+    model.FillWithJunk();
+    Write(10, 5, "hello");
+    Write(0, 24, std::string(80, 'x'));
+    Frame(100, 30);
+    ExpectShowsGrid(100, 30);
+    for (int r = 0; r < 30; ++r)
+      for (int c = r < 25 ? 80 : 0; c < 100; ++c) {
+        ASSERT_EQ(model.glyphs[model.At(c, r)], ' ') << c << "," << r;
+        ASSERT_EQ(model.attributes[model.At(c, r)], -1) << c << "," << r;
+      }
+  }
+}
+
+TEST_F(TerminalRender, TerminalThatWrapsAtOnceKeepsItsBottomRightCellUnwritten) {
+  On(&kWrapsAtOnce);
+  model.FillWithJunk();
+  for (int r = 0; r < 25; ++r) Write(0, r, std::string(80, static_cast<char>('a' + r)));
+  Frame(80, 25);
+  ExpectShowsGrid(80, 25);  // no scroll among the faults
+  EXPECT_EQ(model.glyphs[model.At(79, 24)], '#');
+  EXPECT_EQ(model.glyphs[model.At(78, 24)], 'y');
+}
+
+TEST_F(TerminalRender, NoticeReplacesThePictureWithOneLine) {
+  const char* kText = "pick6 needs 80 x 25; this terminal is 30 x 5";
+  for (const TerminalDescription* description : {&kXtermLike, &kWrapsAtOnce}) {
+    On(description, 30, 5);
+    model.FillWithJunk();
+    Frame(30, 5);
+    RenderNotice(kText, 0, &front, RenderTarget{30, 5, true, terminal}, &out);
+    model.Play(out.bytes, out.size, true);
+    EXPECT_EQ(model.faults, std::vector<std::string>{});
+    for (int r = 0; r < 5; ++r)
+      for (int c = 0; c < 30; ++c) {
+        uint32_t expected = r == 0 && c < 29 ? static_cast<uint8_t>(kText[c]) : ' ';
+        ASSERT_EQ(model.glyphs[model.At(c, r)], expected) << c << "," << r;
+        ASSERT_EQ(model.attributes[model.At(c, r)], -1) << c << "," << r;
+      }
+    EXPECT_FALSE(front.valid) << "the picture comes back whole";
+    Frame(30, 5);
+    ExpectShowsGrid(30, 5);
   }
 }
 

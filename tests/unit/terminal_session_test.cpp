@@ -12,18 +12,20 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "description.h"
 #include "device.h"
 #include "syscalls.h"
 #include "terminal.h"
 
 namespace {
 
+using ::testing::EndsWith;
 using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-using ::testing::EndsWith;
 
 constexpr char kRestore[] = "\x1b[0m\x1b[?25h\x1b[?7h";
 
@@ -59,9 +61,11 @@ int InputPipe(const std::string& bytes, bool keepOpen = false) {
   return fds[0];
 }
 
-// In the child: the terminal on standard output, keys from input.
+// In the child: the terminal on standard output, keys from input. TERM
+// unset, for the built-in dialect whose bytes these cases check.
 void Attach(int terminal, int input) {
   setenv("LC_ALL", "C.UTF-8", 1);
+  unsetenv("TERM");
   dup2(terminal, STDOUT_FILENO);
   dup2(input, STDIN_FILENO);
 }
@@ -195,32 +199,54 @@ TEST_F(TerminalSession, CrashRestoresTheTerminalThenTakesItsCourse) {
   }
 }
 
-TEST_F(TerminalSession, ResizeRepaintsClippedToTheNewSize) {
+// The terminal's size, as a person dragging its corner would change it.
+void SetSize(int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ioctl(STDOUT_FILENO, TIOCSWINSZ, &size);
+  raise(SIGWINCH);
+}
+
+// A poll that lets the world change while the program waits: at each call
+// the next step is taken, then the real poll runs.
+int keysIn = -1;  // the write end of standard input
+ssize_t Typed(const char* keys) { return write(keysIn, keys, std::strlen(keys)); }
+int ShrinkTypeAndGrowPoll(pollfd* fds, nfds_t count, int timeoutMs) {
+  static int step = 0;
+  switch (step++) {
+    case 1: SetSize(60, 20); break;
+    case 2: Typed("Aqq\x1b[A"); break;  // ends the sequence begun before, then keys
+    case 3: SetSize(80, 25); break;
+    case 4: Typed("z"); break;
+  }
+  return ::poll(fds, count, timeoutMs);
+}
+
+TEST_F(TerminalSession, SmallerTerminalShowsANoticeAndDropsKeysUntilItFitsAgain) {
   Pty pty = OpenPty(80, 25);
-  int input = InputPipe("x", true);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "x\x1b[", 3), 3);  // a sequence half-typed when the terminal shrinks
   EXPECT_EXIT(
       {
-        Attach(pty.slave, input);
+        Attach(pty.slave, fds[0]);
+        keysIn = fds[1];
         if (TermStart() != 0) std::_Exit(10);
-        if (!ReadsKey('x', 0)) std::_Exit(11);  // first frame painted
-        winsize smaller{};
-        smaller.ws_row = 20;
-        smaller.ws_col = 60;
-        ioctl(STDOUT_FILENO, TIOCSWINSZ, &smaller);
-        raise(SIGWINCH);
-        raise(SIGTERM);
-        DeviceKey key;
-        DevKbdCharIn(&key);
-        std::_Exit(12);
+        sysCalls.poll = ShrinkTypeAndGrowPoll;
+        if (!ReadsKey('x', 0)) std::_Exit(11);  // the first frame is painted
+        if (!ReadsKey('z', 0)) std::_Exit(12);  // nothing typed while it was small
+        std::_Exit(0);
       },
-      ExitedWithCode(128 + SIGTERM), "");
+      ExitedWithCode(0), "");
   std::string shown = Drain(pty.master);
-  size_t repaint = shown.find("\x1b[?7l", 1);
-  ASSERT_NE(repaint, std::string::npos) << "a full repaint after the resize";
-  std::string second = shown.substr(repaint);
-  EXPECT_EQ(second.find("\x1b[21H"), std::string::npos) << "nothing below the terminal's 20 rows";
-  EXPECT_THAT(second, HasSubstr(std::string(60, ' ') + "\n\r"));
-  EXPECT_EQ(second.find(std::string(61, ' ')), std::string::npos) << "nothing past its 60 columns";
+  size_t notice = shown.find("pick6 needs 80 x 25; this terminal is 60 x 20");
+  ASSERT_NE(notice, std::string::npos) << shown;
+  EXPECT_EQ(shown.rfind("\x1b[0m\x1b[H\x1b[2J", notice), notice - 11) << "the screen erased around the notice";
+  size_t repaint = shown.find("\x1b[?7l", notice);
+  ASSERT_NE(repaint, std::string::npos) << "a full repaint once it fits";
+  EXPECT_EQ(shown.size() - repaint, 5 + 3 + 10 + 80 * 25 + 24 * 2 + 3) << "every cell, then the cursor home";
+  close(fds[1]);
 }
 
 TEST_F(TerminalSession, PersistentReadErrorsFailReadsThenEndTheProgram) {
@@ -257,6 +283,60 @@ TEST_F(TerminalSession, ClosedStandardInputEndsTheProgram) {
       ExitedWithCode(1), "");
 }
 
+// A database that holds every name, each an xterm's entry, or an entry
+// without cup.
+bool fakeHasCup = true;
+DescLookup FakeFound(const char*) { return kDescFound; }
+int FakeFlag(const char* capability) {
+  return std::strcmp(capability, "bce") == 0 || std::strcmp(capability, "am") == 0;
+}
+const char* FakeString(const char* capability) {
+  static const std::pair<const char*, const char*> kStrings[] = {
+      {"cup", "\x1b[%i%p1%d;%p2%dH"}, {"clear", "\x1b[H\x1b[2J"}, {"ed", "\x1b[J"},     {"el", "\x1b[K"},
+      {"ech", "\x1b[%p1%dX"},         {"rmam", "\x1b[?7l"},       {"smam", "\x1b[?7h"}, {"civis", "\x1b[?25l"},
+      {"cnorm", "\x1b[?12l\x1b[?25h"}};
+  if (!fakeHasCup && std::strcmp(capability, "cup") == 0) return nullptr;
+  for (auto [name, value] : kStrings)
+    if (std::strcmp(capability, name) == 0) return value;
+  return nullptr;
+}
+void FakeUnload() {}
+
+// In the child: TERM names an entry of the fake database.
+void UseFakeDatabase(bool hasCup) {
+  setenv("TERM", "pick6-test", 1);
+  fakeHasCup = hasCup;
+  descCalls = DescCalls{FakeFound, FakeFlag, FakeString, descCalls.expand, FakeUnload};
+}
+
+TEST_F(TerminalSession, TheDescriptionShapesTheOutputAndTheRestore) {
+  for (bool crash : {false, true}) {
+    SCOPED_TRACE(crash ? "crash" : "end of input");
+    Pty pty = OpenPty(80, 25);
+    int input = InputPipe("x");
+    EXPECT_EXIT(
+        {
+          Attach(pty.slave, input);
+          UseFakeDatabase(true);
+          if (TermStart() != 0) std::_Exit(10);
+          if (!ReadsKey('x', 0)) std::_Exit(11);
+          if (crash) raise(SIGSEGV);
+          DeviceKey key;
+          DevKbdCharIn(&key);
+          std::_Exit(12);
+        },
+        [crash](int status) { return crash ? ::testing::KilledBySignal(SIGSEGV)(status) : ExitedWithCode(1)(status); },
+        "");
+    std::string shown = Drain(pty.master);
+    // A blank grid: the cursor hidden, autowrap off, one erase in its colours.
+    EXPECT_THAT(shown, StartsWith("\x1b[?25l\x1b[?7l\x1b[0;37;40m\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"));
+    EXPECT_THAT(shown, EndsWith("\x1b[0m\x1b[?12l\x1b[?25h\x1b[?7h"));
+    close(pty.master);
+    close(pty.slave);
+    close(input);
+  }
+}
+
 int RefusingTcsetattr(int, int, const termios*) {
   errno = EINVAL;
   return -1;
@@ -268,11 +348,14 @@ TEST_F(TerminalSession, RefusesWhatIsNoUsableTerminal) {
     int columns, rows;  // 0: standard output is a pipe
     bool settingsRefused;
     const char* message;
+    bool noCursorPlacement = false;
   } cases[] = {
       {"not a terminal", 0, 0, false, "pick6: standard output is not a terminal\n"},
       {"too narrow", 79, 25, false, "pick6: needs a terminal of at least 80 x 25, this one is 79 x 25\n"},
       {"too short", 80, 24, false, "pick6: needs a terminal of at least 80 x 25, this one is 80 x 24\n"},
       {"raw mode refused", 80, 25, true, "pick6: cannot set the terminal to raw mode\n"},
+      {"no cursor placement", 80, 25, false, "pick6: this terminal \\(TERM=pick6-test\\) cannot place the cursor\n",
+       true},
   };
   for (const Case& c : cases) {
     int output[2];
@@ -285,6 +368,7 @@ TEST_F(TerminalSession, RefusesWhatIsNoUsableTerminal) {
         {
           Attach(pty.slave, input);
           if (c.settingsRefused) sysCalls.tcsetattr = RefusingTcsetattr;
+          if (c.noCursorPlacement) UseFakeDatabase(false);
           std::_Exit(TermStart());
         },
         ExitedWithCode(2), std::string("^") + c.message + "$")

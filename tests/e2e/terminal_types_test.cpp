@@ -1,0 +1,94 @@
+// pick6 on terminals of other kinds than the harness's own pane: one that
+// erases in the background colour, GNU screen as a second terminal of its
+// own, and a type the terminfo database does not hold. Each draws the
+// screens cell for cell.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "e2e_steps.h"
+#include "pick6_screens.h"
+#include "subprocess.h"
+#include "tmux_session.h"
+
+namespace e2e {
+namespace {
+
+// A session from the start screen to the first row of the second screen,
+// each screen checked cell by cell in white on blue: the range entry,
+// twenty kept rows with one rejected, the full-screen message, its key.
+void PlayToTheSecondScreen(Player& player) {
+  player.Until(CheckUpperPrompt);
+  player.EnterUpper("49\r", 49);
+  player.Answer("k", 1);
+  player.Answer(Repeat("k", 8), 9);
+  player.Answer("n", 9);  // rejected: drawn again in its place
+  player.Answer(Repeat("k", 12), 20, true);
+  player.Answer("k", 1);
+}
+
+// The running program's environment entry `name`=..., or "" without one.
+std::string EnvironmentEntry(const TmuxSession& tmux, const std::string& name) {
+  std::optional<int> pid = tmux.ProgramPid();
+  if (!pid) return "";
+  std::string environment = Slurp("/proc/" + std::to_string(*pid) + "/environ");
+  for (size_t at = 0; at < environment.size();) {
+    size_t end = std::min(environment.find('\0', at), environment.size());
+    std::string entry = environment.substr(at, end - at);
+    if (entry.starts_with(name + "=")) return entry;
+    at = end + 1;
+  }
+  return "";
+}
+
+// With TERM=xterm-256color, which has bce, pick6 erases its blanks in blue.
+// tmux 3.3's capture-pane -e reports such cells in the default colours, so
+// the screen is read from a second tmux client attached to the pane, in a
+// pane whose terminal (tmux-256color) has no bce: tmux writes every cell
+// out to that client, in the colours it keeps for it.
+TEST(ErasingTerminal, ASessionShowsEveryCellInItsColours) {
+  TmuxSession pane;
+  pane.StartPick6("", {"TERM=xterm-256color"});
+  TmuxSession viewer;
+  viewer.StartCommand(pane.AttachCommand());
+  Player player(viewer);  // keys typed at the client reach the pane
+  PlayToTheSecondScreen(player);
+  viewer.Type("Q");
+  ASSERT_NO_FATAL_FAILURE(ExpectExit(pane, 0));
+  player.Until([](const Screen& s) { return CheckSignedOff(s); });
+}
+
+// GNU screen, without bce by default, inside the tmux pane: pick6 runs in
+// a window of screen's (TERM=screen), and the pane shows what screen drew.
+TEST(GnuScreen, ASessionShowsEveryCellInItsColours) {
+  TmuxSession tmux;
+  // Messages and a bell flash would take the bottom row; screen ends with
+  // the pane rather than living on detached; its sockets go to a directory
+  // of the test's own.
+  WriteText(tmux.Dir() + "/screenrc", "startup_message off\nvbell off\nmsgwait 0\nautodetach off\n");
+  std::filesystem::create_directory(tmux.Dir() + "/screens");
+  std::filesystem::permissions(tmux.Dir() + "/screens", std::filesystem::perms::owner_all);
+  tmux.StartPick6Inside("env SCREENDIR=" + ShellQuote(tmux.Dir() + "/screens") + " screen -c " +
+                        ShellQuote(tmux.Dir() + "/screenrc"));
+  Player player(tmux);
+  player.Until(CheckUpperPrompt);
+  EXPECT_EQ(EnvironmentEntry(tmux, "TERM"), "TERM=screen") << "not in a window of screen's";
+  PlayToTheSecondScreen(player);
+  player.Quit();
+}
+
+// A type the database does not hold: the built-in dialect, blanks written.
+TEST(UnknownTerminalType, RunsInTheBuiltInDialect) {
+  TmuxSession tmux;
+  Player player(tmux);
+  player.Start({"TERM=pick6-unknown-terminal"});
+  player.EnterUpper("49\r", 49);
+  player.Answer("k", 1);
+  player.Quit();
+}
+
+}  // namespace
+}  // namespace e2e
