@@ -25,7 +25,10 @@ void DevReset(int columns, int rows) {
   screen.cursorRow = 0;
   screen.cellsReadable = true;
   screen.pendingBells = 0;
-  for (auto& line : screen.cells) std::fill(std::begin(line), std::end(line), DeviceCell{' ', 0x07});
+  // Only the grid's own cells: touching the whole array cost a page fault
+  // per 4 KiB, a good part of the start-up.
+  for (int row = 0; row < screen.rows; ++row)
+    std::fill_n(screen.cells[row], screen.columns, DeviceCell{' ', 0x07});
   keyboardMode = kDeviceEchoOff | kDeviceRawInput;
   keyboardStatusFails = false;
   calls = DeviceCalls{};

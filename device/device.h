@@ -55,7 +55,8 @@ constexpr int kDeviceRawInput = 0x0004;
 // be read.
 using DeviceKeySource = int (*)(DeviceKey* key);
 
-// Sets the grid to columns x rows of light grey on black blanks, readable,
+// Sets the grid to columns x rows of light grey on black blanks (cells
+// beyond them are no part of it and keep what they hold), readable,
 // the cursor at the top-left, no bells, the keyboard in raw mode without
 // echo, counters cleared. Sizes are clamped to the maxima. Keeps the key
 // source.

@@ -1,6 +1,9 @@
 // The code page 437 tables.
 #include "glyphs.h"
 
+#include <cctype>
+#include <cstring>
+
 namespace {
 
 // Glyphs of bytes 0-31; byte 0 is shown blank.
@@ -88,4 +91,24 @@ int GlyphFromCodePoint(uint32_t codePoint) {
   for (int i = 1; i < 32; ++i)
     if (kControlGlyphs[i] == codePoint) return i;
   return -1;
+}
+
+bool GlyphLocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
+  const char* const variables[] = {lcAll, lcCtype, lang};
+  const char* name = nullptr;
+  for (const char* value : variables)
+    if (value != nullptr && *value != '\0') {
+      name = value;
+      break;
+    }
+  const char* codeset = name != nullptr ? std::strchr(name, '.') : nullptr;
+  if (codeset == nullptr) return false;
+  // The codeset runs to the modifier or the end; its dash is optional.
+  const char* expected = "utf8";
+  for (const char* c = codeset + 1; *c != '\0' && *c != '@'; ++c) {
+    if (*c == '-') continue;
+    if (*expected == '\0' || std::tolower(static_cast<unsigned char>(*c)) != *expected) return false;
+    ++expected;
+  }
+  return *expected == '\0';
 }

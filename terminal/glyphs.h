@@ -20,3 +20,10 @@ char GlyphAscii(uint8_t byte);
 // The code page 437 byte whose glyph is codePoint, or -1 when it has none.
 // Code points below 128 map to themselves.
 int GlyphFromCodePoint(uint32_t codePoint);
+
+// Whether the locale the environment names uses UTF-8: the first of LC_ALL,
+// LC_CTYPE and LANG that is set and not empty (as setlocale would take
+// them), with a codeset of UTF-8 or utf8 in any case ("en_GB.UTF-8",
+// "C.utf8@euro"). Unset, "C", "POSIX" or no codeset: false. Read from the
+// names alone, since loading the locale cost a fifth of the start-up.
+bool GlyphLocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);

@@ -43,6 +43,24 @@ void PieceCsi(Piece* piece, int count, char final) {
   PieceByte(piece, final);
 }
 
+// What the terminal draws for each byte, in UTF-8 and as ASCII stand-ins:
+// built once, since every cell of every frame asks.
+struct DrawnTable {
+  uint32_t glyph[2][256];  // [utf8][byte]
+};
+
+const DrawnTable& Drawns() {
+  static const DrawnTable table = [] {
+    DrawnTable t{};
+    for (int byte = 0; byte < 256; ++byte) {
+      t.glyph[0][byte] = static_cast<uint8_t>(GlyphAscii(static_cast<uint8_t>(byte)));
+      t.glyph[1][byte] = GlyphCodePoint(static_cast<uint8_t>(byte));
+    }
+    return t;
+  }();
+  return table;
+}
+
 // One frame being built: the grid, what the terminal will show once the
 // bytes so far are played, and where the bytes go.
 struct Frame {
@@ -55,8 +73,9 @@ struct Frame {
   bool overflow;
   int columns;  // the part of the grid on the terminal
   int rows;
-  bool repaint;      // every cell is drawn; the front's cells tell nothing
-  bool wrapStaysOn;  // autowrap is on and can't be turned off
+  bool repaint;           // every cell is drawn; the front's cells tell nothing
+  bool wrapStaysOn;       // autowrap is on and can't be turned off
+  const uint32_t* drawn;  // what the terminal draws for each byte
 };
 
 Frame MakeFrame(const DeviceScreen* grid, RenderFront* front, const RenderTarget& target, RenderOutput* out) {
@@ -64,7 +83,8 @@ Frame MakeFrame(const DeviceScreen* grid, RenderFront* front, const RenderTarget
   int columns = grid ? std::min(grid->columns, target.columns) : 0;
   int rows = grid ? std::min(grid->rows, target.rows) : 0;
   bool wrapStaysOn = terminal->autowrap && terminal->wrapOff.size == 0;
-  return Frame{grid, front, &target, terminal, out, 0, false, columns, rows, !front->valid, wrapStaysOn};
+  return Frame{grid,  front,   &target, terminal,      out,         0,
+               false, columns, rows,    !front->valid, wrapStaysOn, Drawns().glyph[target.utf8]};
 }
 
 void Append(Frame* f, const char* bytes, size_t size) {
@@ -161,32 +181,32 @@ int GlyphBytes(uint8_t character, bool utf8, char* out) {
   return 1;
 }
 
-// What the terminal draws for character: its code point, or its stand-in.
-uint32_t Drawn(uint8_t character, bool utf8) {
-  return utf8 ? GlyphCodePoint(character) : static_cast<uint8_t>(GlyphAscii(character));
-}
+// What the terminal draws for each byte in this frame's mode: a row of
+// DrawnTable.
+using Drawn = const uint32_t*;
 
-bool IsBlank(uint8_t character, bool utf8) { return Drawn(character, utf8) == ' '; }
+bool IsBlank(uint8_t character, Drawn drawn) { return drawn[character] == ' '; }
 
 int Background(int attribute) { return (attribute >> 4) & 0x07; }
 
 // Whether the terminal's colours attribute (-1 unknown) draw cell as the
 // grid means it: its own attribute, or for a blank its background alone.
-bool ColoursDraw(int attribute, DeviceCell cell, bool utf8) {
+bool ColoursDraw(int attribute, DeviceCell cell, Drawn drawn) {
   if (attribute < 0) return false;
   return attribute == cell.attribute ||
-         (IsBlank(cell.character, utf8) && Background(attribute) == Background(cell.attribute));
+         (IsBlank(cell.character, drawn) && Background(attribute) == Background(cell.attribute));
 }
 
 // Whether a cell that shows shown looks like wanted: the same glyph in
 // the same colours, or blanks on the same background (a blank's foreground
 // and blink show nothing).
-bool LooksSame(DeviceCell shown, DeviceCell wanted, bool utf8) {
-  return Drawn(shown.character, utf8) == Drawn(wanted.character, utf8) && ColoursDraw(shown.attribute, wanted, utf8);
+bool LooksSame(DeviceCell shown, DeviceCell wanted, Drawn drawn) {
+  if (shown.character == wanted.character && shown.attribute == wanted.attribute) return true;
+  return drawn[shown.character] == drawn[wanted.character] && ColoursDraw(shown.attribute, wanted, drawn);
 }
 
 bool NeedsDrawing(const Frame& f, int column, int row) {
-  return f.repaint || !LooksSame(f.front->cells[row][column], f.grid->cells[row][column], f.target->utf8);
+  return f.repaint || !LooksSame(f.front->cells[row][column], f.grid->cells[row][column], f.drawn);
 }
 
 // The columns of row that can be drawn: all of the grid's on the terminal,
@@ -202,7 +222,7 @@ int RowEnd(const Frame& f, int row) {
 int ChangedRows(const Frame& f) {
   int changed = 0;
   for (int row = 0; row < f.rows && changed < 2; ++row)
-    for (int column = 0; column < RowEnd(f, row); ++column)
+    for (int column = 0, end = RowEnd(f, row); column < end; ++column)
       if (NeedsDrawing(f, column, row)) {
         ++changed;
         break;
@@ -243,7 +263,7 @@ void AppendAttribute(Frame* f, int attribute) {
 
 // Sets the terminal's colours so that they draw cell, changing no more than that needs.
 void ColoursFor(Frame* f, DeviceCell cell) {
-  if (!ColoursDraw(f->front->attribute, cell, f->target->utf8)) AppendAttribute(f, cell.attribute);
+  if (!ColoursDraw(f->front->attribute, cell, f->drawn)) AppendAttribute(f, cell.attribute);
 }
 
 // The terminal's default colours: the state after SGR 0, which no
@@ -265,7 +285,8 @@ bool ResendGap(Frame* f, int column, int moveCost) {
   int size = 0;
   for (int c = from; c < column; ++c) {
     DeviceCell cell = f->grid->cells[row][c];
-    if (!ColoursDraw(front->attribute, cell, utf8) || !LooksSame(front->cells[row][c], cell, utf8)) return false;
+    if (!ColoursDraw(front->attribute, cell, f->drawn) || !LooksSame(front->cells[row][c], cell, f->drawn))
+      return false;
     size += GlyphBytes(cell.character, utf8, bytes + size);
     if (size >= moveCost) return false;
   }
@@ -319,11 +340,11 @@ int Digits(int value) {
 int DrawBlanks(Frame* f, int column, int row) {
   const DeviceCell* line = f->grid->cells[row];
   const TerminalDescription& terminal = *f->terminal;
-  bool utf8 = f->target->utf8;
+  Drawn drawn = f->drawn;
   int end = RowEnd(*f, row);
   int background = Background(line[column].attribute);
   int runEnd = column;
-  while (runEnd < end && IsBlank(line[runEnd].character, utf8) && Background(line[runEnd].attribute) == background)
+  while (runEnd < end && IsBlank(line[runEnd].character, drawn) && Background(line[runEnd].attribute) == background)
     ++runEnd;
   int last = column;
   for (int c = column; c < runEnd; ++c)
@@ -390,9 +411,9 @@ int ClearAttribute(const Frame& f) {
   int counts[8] = {};
   int first[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
   for (int row = 0; row < f.rows; ++row)
-    for (int column = 0; column < RowEnd(f, row); ++column) {
+    for (int column = 0, end = RowEnd(f, row); column < end; ++column) {
       DeviceCell cell = f.grid->cells[row][column];
-      if (!IsBlank(cell.character, f.target->utf8)) continue;
+      if (!IsBlank(cell.character, f.drawn)) continue;
       int background = Background(cell.attribute);
       if (counts[background]++ == 0) first[background] = cell.attribute;
     }
@@ -403,19 +424,25 @@ int ClearAttribute(const Frame& f) {
 // Whether the frame might come out shorter by erasing the whole screen
 // first: the terminal erases in colour, the whole screen is the grid's, and
 // more than one row changes.
-bool MayClearFirst(const Frame& f) {
-  return f.terminal->erasesInColour && CanEraseScreen(*f.terminal) && !HasOutside(f) && ChangedRows(f) > 1 &&
-         ClearAttribute(f) >= 0;
+bool MayClearFirst(const Frame& f, int changedRows) {
+  return f.terminal->erasesInColour && CanEraseScreen(*f.terminal) && !HasOutside(f) && changedRows > 1;
 }
+
+// What every way of building one frame shares, worked out once: each is a
+// pass over the whole grid.
+struct Plan {
+  int changedRows;     // rows with a cell to draw, counting up to two
+  int clearAttribute;  // what a whole-screen erase is made in; -1: no erase first
+};
 
 // Builds the frame, from a whole-screen erase where clearFirst; returns its
 // size, and fills out unless it is null.
-size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const RenderTarget& target, bool clearFirst,
-             RenderOutput* out) {
+size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const RenderTarget& target, const Plan& plan,
+             bool clearFirst, RenderOutput* out) {
   Frame f = MakeFrame(&grid, front, target, out);
   const TerminalDescription& terminal = *f.terminal;
   if (f.repaint) RenderInvalidate(front);
-  bool hide = terminal.cursorHide.size > 0 && ChangedRows(f) > 1;
+  bool hide = terminal.cursorHide.size > 0 && plan.changedRows > 1;
   if (hide) AppendString(&f, terminal.cursorHide);
   // The grid wraps itself; the terminal must not.
   if (f.repaint) AppendString(&f, terminal.wrapOff);
@@ -423,7 +450,7 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
     DefaultColours(&f);
     if (CanEraseScreen(terminal)) EraseScreen(&f);
   } else if (clearFirst) {
-    AppendAttribute(&f, ClearAttribute(f));
+    AppendAttribute(&f, plan.clearAttribute);
     EraseScreen(&f);
     for (int row = 0; row < f.rows; ++row)
       for (int column = 0; column < f.columns; ++column)
@@ -435,7 +462,7 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
     for (int column = 0; column < end;) {
       if (!NeedsDrawing(f, column, row)) {
         ++column;
-      } else if (terminal.erasesInColour && IsBlank(grid.cells[row][column].character, target.utf8)) {
+      } else if (terminal.erasesInColour && IsBlank(grid.cells[row][column].character, f.drawn)) {
         column = DrawBlanks(&f, column, row);
       } else {
         DrawCell(&f, column, row);
@@ -486,17 +513,27 @@ void RenderInvalidate(RenderFront* front) {
 
 void RenderFrame(const DeviceScreen& grid, int bells, RenderFront* front, const RenderTarget& target,
                  RenderOutput* out) {
-  Frame plan = MakeFrame(&grid, front, target, nullptr);
-  bool clearFirst = false;
-  if (MayClearFirst(plan)) {
-    // Both ways built on a copy and counted; the shorter is built for real.
-    static RenderFront scratch;
-    CopyShown(*front, &scratch, plan.columns, plan.rows);
-    size_t plain = Build(grid, bells, &scratch, target, false, nullptr);
-    CopyShown(*front, &scratch, plan.columns, plan.rows);
-    clearFirst = Build(grid, bells, &scratch, target, true, nullptr) < plain;
+  Frame probe = MakeFrame(&grid, front, target, nullptr);
+  Plan plan{ChangedRows(probe), -1};
+  if (MayClearFirst(probe, plan.changedRows)) plan.clearAttribute = ClearAttribute(probe);
+  if (plan.clearAttribute < 0) {
+    Build(grid, bells, front, target, plan, false, out);
+    return;
   }
-  Build(grid, bells, front, target, clearFirst, out);
+  // Both ways: the erase first built for real on a copy, the other only
+  // counted. The copy becomes the front, unless the other is no longer
+  // (or the first overflowed): then that one is built for real instead.
+  static RenderFront scratch;
+  CopyShown(*front, &scratch, probe.columns, probe.rows);
+  size_t cleared = Build(grid, bells, &scratch, target, plan, true, out);
+  bool overflow = out != nullptr && out->overflow;
+  static RenderFront other;
+  CopyShown(*front, &other, probe.columns, probe.rows);
+  if (Build(grid, bells, &other, target, plan, false, nullptr) <= cleared || overflow) {
+    Build(grid, bells, front, target, plan, false, out);
+  } else {
+    CopyShown(scratch, front, probe.columns, probe.rows);
+  }
 }
 
 void RenderNotice(const char* text, int bells, RenderFront* front, const RenderTarget& target, RenderOutput* out) {

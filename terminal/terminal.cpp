@@ -2,7 +2,6 @@
 // source with its signal handling, and the restore on every way out.
 #include "terminal.h"
 
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 
 #include "description.h"
 #include "device.h"
+#include "glyphs.h"
 #include "keys.h"
 #include "render.h"
 #include "signals.h"
@@ -277,14 +276,6 @@ int Refuse(const char* message) {
   return 2;
 }
 
-bool LocaleIsUtf8() {
-  std::setlocale(LC_CTYPE, "");
-  bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  // Back to "C": the rest of the program (toupper) keeps its plain meaning.
-  std::setlocale(LC_CTYPE, "C");
-  return utf8;
-}
-
 }  // namespace
 
 int TermStart() {
@@ -306,7 +297,7 @@ int TermStart() {
   PrepareRestore();
   if (SigStart(CrashRestore) != 0) return Refuse("cannot set up signal handling");
   std::atexit(TermRestore);
-  term.utf8 = LocaleIsUtf8();
+  term.utf8 = GlyphLocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
   term.columns = columns;
   term.rows = rows;
   KeyInit(&term.decoder, term.utf8);

@@ -156,11 +156,23 @@ void CheckScreen() {
 }
 
 // The grid's storage beyond 80 x 25 must still hold DevReset's blanks.
+// The cells beyond the grid as the run found them: a write there is a fault.
+DeviceCell offGrid[kDeviceMaxRows][kDeviceMaxColumns];
+
+bool OffGrid(int column, int row) { return row >= kRows || column >= kColumns; }
+
+void KeepOffGrid() {
+  for (int row = 0; row < kDeviceMaxRows; ++row)
+    for (int column = 0; column < kDeviceMaxColumns; ++column)
+      if (OffGrid(column, row)) offGrid[row][column] = DevScreen().cells[row][column];
+}
+
 void CheckNothingOffGrid() {
   for (int row = 0; row < kDeviceMaxRows; ++row)
-    for (int column = row < kRows ? kColumns : 0; column < kDeviceMaxColumns; ++column) {
-      DeviceCell cell = DevScreen().cells[row][column];
-      if (cell.character != ' ' || cell.attribute != 0x07) Fail("cell written outside the grid", row);
+    for (int column = 0; column < kDeviceMaxColumns; ++column) {
+      DeviceCell cell = DevScreen().cells[row][column], kept = offGrid[row][column];
+      if (OffGrid(column, row) && (cell.character != kept.character || cell.attribute != kept.attribute))
+        Fail("cell written outside the grid", row);
     }
 }
 
@@ -222,6 +234,7 @@ void ResetAll(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetAll(data, size);
+  KeepOffGrid();
   try {
     PickMain();
     Fail("PickMain returned");

@@ -54,4 +54,35 @@ TEST(TerminalGlyphs, EveryByteIsDrawnWithoutControlsAndMapsBack) {
   EXPECT_EQ(GlyphFromCodePoint(0x1F600), -1);
 }
 
+// The locale's codeset decides UTF-8 or ASCII glyphs; the first variable
+// set wins, as setlocale would have it.
+TEST(GlyphLocale, NamesUtf8ByTheFirstVariableSet) {
+  struct Case {
+    const char* lcAll;
+    const char* lcCtype;
+    const char* lang;
+    bool utf8;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, false},
+      {nullptr, nullptr, "C.UTF-8", true},
+      {nullptr, nullptr, "en_GB.utf8", true},
+      {nullptr, nullptr, "de_DE.Utf-8@euro", true},
+      {nullptr, nullptr, "en_US", false},
+      {nullptr, nullptr, "C", false},
+      {nullptr, nullptr, "POSIX", false},
+      {nullptr, nullptr, "en_US.ISO-8859-1", false},
+      {nullptr, nullptr, "en_US.UTF-16", false},
+      {nullptr, nullptr, "en_US.UTF-8x", false},
+      {nullptr, nullptr, "en_US.", false},
+      {nullptr, "C.UTF-8", "C", true},
+      {nullptr, "C", "C.UTF-8", false},
+      {"C", "C.UTF-8", "C.UTF-8", false},
+      {"", "", "C.UTF-8", true},  // empty counts as unset
+      {"C.UTF-8", "C", nullptr, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GlyphLocaleIsUtf8(c.lcAll, c.lcCtype, c.lang), c.utf8)
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " " << (c.lang ? c.lang : "-");
+}
+
 }  // namespace
