@@ -433,12 +433,50 @@ bool MayClearFirst(const Frame& f, int changedRows) {
 struct Plan {
   int changedRows;     // rows with a cell to draw, counting up to two
   int clearAttribute;  // what a whole-screen erase is made in; -1: no erase first
+  int belowRow;        // a row from which an erase to the end of the screen may pay; -1: none
+  int belowAttribute;  // what that erase is made in
 };
 
-// Builds the frame, from a whole-screen erase where clearFirst; returns its
-// size, and fills out unless it is null.
+// Where the frame may erase before it draws.
+enum EraseFirst { kEraseNothing, kEraseScreen, kEraseBelow };
+
+// The first row after the top that needs drawing and is all blanks on one
+// background, from which an erase to the end of the screen may save the
+// rows below (a fresh screen under an unchanged title); -1 when there is
+// none, or the front tells nothing yet.
+int BelowRow(const Frame& f, int* attribute) {
+  if (f.repaint || f.terminal->eraseDown.size == 0) return -1;
+  for (int row = 1; row < f.rows; ++row) {
+    const DeviceCell* line = f.grid->cells[row];
+    int end = RowEnd(f, row);
+    bool blank = end == f.target->columns, changed = false;
+    for (int column = 0; column < end && blank; ++column) {
+      blank = IsBlank(line[column].character, f.drawn) &&
+              Background(line[column].attribute) == Background(line[0].attribute);
+      changed = changed || NeedsDrawing(f, column, row);
+    }
+    if (blank && changed) {
+      *attribute = line[0].attribute;
+      return row;
+    }
+  }
+  return -1;
+}
+
+// Erases from the start of row to the end of the screen in attribute.
+void EraseBelow(Frame* f, int row, int attribute) {
+  PlaceCursor(f, 0, row);
+  AppendAttribute(f, attribute);
+  AppendString(f, f->terminal->eraseDown);
+  for (int r = row; r < f->rows; ++r)
+    for (int column = 0; column < f->columns; ++column)
+      f->front->cells[r][column] = DeviceCell{' ', static_cast<uint8_t>(attribute)};
+}
+
+// Builds the frame, from the erase that first says; returns its size, and
+// fills out unless it is null.
 size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const RenderTarget& target, const Plan& plan,
-             bool clearFirst, RenderOutput* out) {
+             EraseFirst first, RenderOutput* out) {
   Frame f = MakeFrame(&grid, front, target, out);
   const TerminalDescription& terminal = *f.terminal;
   if (f.repaint) RenderInvalidate(front);
@@ -449,7 +487,7 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
   if (f.repaint && HasOutside(f)) {
     DefaultColours(&f);
     if (CanEraseScreen(terminal)) EraseScreen(&f);
-  } else if (clearFirst) {
+  } else if (first == kEraseScreen) {
     AppendAttribute(&f, plan.clearAttribute);
     EraseScreen(&f);
     for (int row = 0; row < f.rows; ++row)
@@ -458,6 +496,7 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
     f.repaint = false;
   }
   for (int row = 0; row < f.rows; ++row) {
+    if (first == kEraseBelow && row == plan.belowRow) EraseBelow(&f, row, plan.belowAttribute);
     int end = RowEnd(f, row);
     for (int column = 0; column < end;) {
       if (!NeedsDrawing(f, column, row)) {
@@ -514,25 +553,37 @@ void RenderInvalidate(RenderFront* front) {
 void RenderFrame(const DeviceScreen& grid, int bells, RenderFront* front, const RenderTarget& target,
                  RenderOutput* out) {
   Frame probe = MakeFrame(&grid, front, target, nullptr);
-  Plan plan{ChangedRows(probe), -1};
-  if (MayClearFirst(probe, plan.changedRows)) plan.clearAttribute = ClearAttribute(probe);
+  Plan plan{ChangedRows(probe), -1, -1, -1};
+  if (MayClearFirst(probe, plan.changedRows)) {
+    plan.clearAttribute = ClearAttribute(probe);
+    plan.belowRow = BelowRow(probe, &plan.belowAttribute);
+  }
   if (plan.clearAttribute < 0) {
-    Build(grid, bells, front, target, plan, false, out);
+    Build(grid, bells, front, target, plan, kEraseNothing, out);
     return;
   }
-  // Both ways: the erase first built for real on a copy, the other only
-  // counted. The copy becomes the front, unless the other is no longer
-  // (or the first overflowed): then that one is built for real instead.
-  static RenderFront scratch;
+  // Each way: the whole-screen erase first built for real on a copy, the
+  // others only counted. The copy becomes the front, unless another is no
+  // longer (or the first overflowed): then the shortest, the least erasing
+  // of equals, is built for real instead.
+  static RenderFront scratch, other;
   CopyShown(*front, &scratch, probe.columns, probe.rows);
-  size_t cleared = Build(grid, bells, &scratch, target, plan, true, out);
-  bool overflow = out != nullptr && out->overflow;
-  static RenderFront other;
+  size_t best = Build(grid, bells, &scratch, target, plan, kEraseScreen, out);
+  EraseFirst choice = out != nullptr && out->overflow ? kEraseNothing : kEraseScreen;
+  if (plan.belowRow > 0) {
+    CopyShown(*front, &other, probe.columns, probe.rows);
+    size_t below = Build(grid, bells, &other, target, plan, kEraseBelow, nullptr);
+    if (below <= best) {
+      best = below;
+      choice = kEraseBelow;
+    }
+  }
   CopyShown(*front, &other, probe.columns, probe.rows);
-  if (Build(grid, bells, &other, target, plan, false, nullptr) <= cleared || overflow) {
-    Build(grid, bells, front, target, plan, false, out);
-  } else {
+  if (Build(grid, bells, &other, target, plan, kEraseNothing, nullptr) <= best) choice = kEraseNothing;
+  if (choice == kEraseScreen) {
     CopyShown(scratch, front, probe.columns, probe.rows);
+  } else {
+    Build(grid, bells, front, target, plan, choice, out);
   }
 }
 

@@ -63,8 +63,10 @@ void RenderInvalidate(RenderFront* front);
 //   EL where the run reaches the terminal's last column, else with ECH, the
 //   colours set first; and on a terminal no larger than the grid, a frame
 //   that changes more than one row starts with the whole screen erased
-//   (clear, or ED from home) in the background of most blanks, when that
-//   makes the frame shorter. Without it, blanks are written as spaces;
+//   (clear, or ED from home) in the background of most blanks, or erases
+//   with ED from the start of the first row below the top that changes to
+//   blanks alone, whichever makes the frame shortest (the least erasing of
+//   equals). Without it, blanks are written as spaces;
 // - a full repaint first turns autowrap off (rmam) where the terminal can
 //   turn it back on; where autowrap stays on, a cell written in the last
 //   column is followed by an absolute or CR-first move, and on a terminal
@@ -78,7 +80,7 @@ void RenderInvalidate(RenderFront* front);
 // - then bells as BELs (at most kRenderMaxBells), then the cursor to the
 //   grid's cursor (clamped onto the visible grid).
 // Every cell byte is drawn as its glyph: none reaches the terminal as a
-// control. Not reentrant: it keeps scratch space for comparing two ways of
+// control. Not reentrant: it keeps scratch space for comparing the ways of
 // building the same frame.
 void RenderFrame(const DeviceScreen& grid, int bells, RenderFront* front, const RenderTarget& target,
                  RenderOutput* out);

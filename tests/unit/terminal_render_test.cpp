@@ -551,6 +551,24 @@ TEST_F(TerminalRender, ScreenMostlyClearedStartsWithAClear) {
   }
 }
 
+// The next screen of picks: the title stays, everything below it goes. An
+// erase from the row under the title keeps the title from being sent again.
+TEST_F(TerminalRender, FreshScreenUnderAnUnchangedTitleErasesBelowIt) {
+  On(&kXtermLike);
+  Write(23, 0, "Title");
+  for (int r = 2; r < 22; ++r) Write(14, r, "12   -   34   -   56");
+  Write(6, 24, "the message");
+  Frame(80, 25);
+  for (int r = 2; r < 25; ++r) Write(0, r, std::string(80, ' '));
+  Write(14, 2, "98   -   76   -   54");
+  Write(6, 24, "the prompt");
+  std::string bytes = Frame(80, 25);
+  ExpectShowsGrid(80, 25);
+  EXPECT_EQ(bytes.find("Title"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("\x1b[J"), std::string::npos) << bytes;
+  EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos) << bytes;
+}
+
 TEST_F(TerminalRender, BlanksThatLookAlikeAreNotRedrawn) {
   for (const TerminalDescription* description : {&kXtermLike, static_cast<const TerminalDescription*>(nullptr)}) {
     On(description);
