@@ -30,14 +30,10 @@ static int Candidate(int upper) {
   return 1 + (int)((state & 0x7FFFFFFFu) % (uint32_t)upper);
 }
 
-static int Ascending(const void *a, const void *b) {
-  return *(const int *)a - *(const int *)b;
-}
+static int Ascending(const void *a, const void *b) { return *(const int *)a - *(const int *)b; }
 
 /* Screen rows and columns below are 1-based, as pick6 names them. */
-static void Put(int column, int row, const char *text) {
-  mvaddstr(row - 1, column - 1, text);
-}
+static void Put(int column, int row, const char *text) { mvaddstr(row - 1, column - 1, text); }
 
 static void DrawRow(int row, int upper) {
   int places[kPicksPerRow] = {0};
@@ -55,8 +51,7 @@ static void DrawRow(int row, int upper) {
   char text[80];
   int n = snprintf(text, sizeof text, "              ");
   for (int k = 0; k < kPicksPerRow; ++k)
-    n += snprintf(text + n, sizeof text - (size_t)n, k + 1 < kPicksPerRow ? "%2d   -   " : "%2d",
-                  places[k]);
+    n += snprintf(text + n, sizeof text - (size_t)n, k + 1 < kPicksPerRow ? "%2d   -   " : "%2d", places[k]);
   Put(1, row, text);
 }
 
@@ -66,9 +61,7 @@ static void ShowTitle(int rangeLimit) {
   Put(24, 1, text);
 }
 
-static void ShowPrompt(void) {
-  Put(7, 25, "Keep this pick? Press N = Reject, Q = Quit, any other to continue.. ");
-}
+static void ShowPrompt(void) { Put(7, 25, "Keep this pick? Press N = Reject, Q = Quit, any other to continue.. "); }
 
 int main(int argc, char **argv) {
   const char *mode = argc > 1 ? argv[1] : "";
@@ -114,8 +107,7 @@ int main(int argc, char **argv) {
   /* The range, then the key that opens the picks window. */
   Put(14, 7, "This OS/2 Software will provide Pick-6 TAVEK numbers");
   char line[96];
-  snprintf(line, sizeof line, "in the range of 1 to %d for any TAVEK that meets this criteria.",
-           rangeLimit);
+  snprintf(line, sizeof line, "in the range of 1 to %d for any TAVEK that meets this criteria.", rangeLimit);
   Put(8, 8, line);
   refresh();
   getch();

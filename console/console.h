@@ -12,10 +12,10 @@ using TextAttribute = uint8_t;
 
 // The console's one record. All 0 until ConInit.
 struct ConsoleState {
-  uint8_t windowLeft;     // screen column of the window's left edge, 0-based
-  uint8_t windowTop;      // screen row of the window's top edge, 0-based
-  uint8_t windowRight;    // inclusive
-  uint8_t windowBottom;   // inclusive
+  uint8_t windowLeft;       // screen column of the window's left edge, 0-based
+  uint8_t windowTop;        // screen row of the window's top edge, 0-based
+  uint8_t windowRight;      // inclusive
+  uint8_t windowBottom;     // inclusive
   TextAttribute attribute;  // used by every later write, clear and scroll
   uint8_t screenRows;
   uint8_t screenColumns;
@@ -26,7 +26,7 @@ struct ConsoleState {
 // state: with 0 in pendingPrefix the first read would return a scan code
 // instead of waiting for a key.
 struct KeyboardState {
-  uint8_t hasPushedKey = 0;     // 1 while a key waits in pushedKey
+  uint8_t hasPushedKey = 0;  // 1 while a key waits in pushedKey
   uint8_t pushedKey = 0;
   uint8_t pendingPrefix = 0xFF;  // 0x00 or 0xE0 while a scan code waits; 0xFF when none
   uint8_t pendingScanCode = 0;

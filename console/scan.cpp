@@ -93,7 +93,7 @@ struct IntegerField {
   int radix;      // 0 until %i has seen its prefix
   int digits;
   unsigned long long value;  // unsigned so that a value too big wraps
-  int key;        // the key in hand, not yet taken
+  int key;                   // the key in hand, not yet taken
 };
 
 // Takes the key in hand as part of the field and reads the next one.
@@ -189,10 +189,12 @@ const char* ParseConversion(const char* f, Conversion& conv) {
 // for a letter this scanf doesn't know.
 int RadixOf(char letter) {
   switch (letter) {
-    case 'd': case 'u': return 10;
+    case 'd':
+    case 'u': return 10;
     case 'i': return 0;
     case 'o': return 8;
-    case 'x': case 'X': return 16;
+    case 'x':
+    case 'X': return 16;
     default: return -1;
   }
 }

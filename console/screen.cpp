@@ -50,8 +50,8 @@ void ConInit() {
 }
 
 void ConSetWindow(int left, int top, int right, int bottom) {
-  bool fits = 1 <= left && left <= right && right <= consoleState.screenColumns &&
-              1 <= top && top <= bottom && bottom <= consoleState.screenRows;
+  bool fits = 1 <= left && left <= right && right <= consoleState.screenColumns && 1 <= top && top <= bottom &&
+              bottom <= consoleState.screenRows;
   if (!fits) return;
   consoleState.windowLeft = static_cast<uint8_t>(left - 1);
   consoleState.windowTop = static_cast<uint8_t>(top - 1);

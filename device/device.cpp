@@ -12,9 +12,7 @@ int keyboardMode = kDeviceEchoOff | kDeviceRawInput;
 bool keyboardStatusFails = false;
 DeviceKeySource keySource = nullptr;
 
-bool OnGrid(int column, int row) {
-  return column >= 0 && column < screen.columns && row >= 0 && row < screen.rows;
-}
+bool OnGrid(int column, int row) { return column >= 0 && column < screen.columns && row >= 0 && row < screen.rows; }
 
 }  // namespace
 
@@ -27,8 +25,7 @@ void DevReset(int columns, int rows) {
   screen.pendingBells = 0;
   // Only the grid's own cells: touching the whole array cost a page fault
   // per 4 KiB, a good part of the start-up.
-  for (int row = 0; row < screen.rows; ++row)
-    std::fill_n(screen.cells[row], screen.columns, DeviceCell{' ', 0x07});
+  for (int row = 0; row < screen.rows; ++row) std::fill_n(screen.cells[row], screen.columns, DeviceCell{' ', 0x07});
   keyboardMode = kDeviceEchoOff | kDeviceRawInput;
   keyboardStatusFails = false;
   calls = DeviceCalls{};

@@ -38,9 +38,9 @@ struct DeviceCalls {
 };
 
 struct DeviceScreen {
-  int columns;         // 0: no text screen; DevGetMode then fails
+  int columns;  // 0: no text screen; DevGetMode then fails
   int rows;
-  int cursorColumn;    // 0-based; may stand outside the grid, as set
+  int cursorColumn;  // 0-based; may stand outside the grid, as set
   int cursorRow;
   bool cellsReadable;  // false where the cell under the cursor can't be read back
   int pendingBells;    // bells sounded and not yet taken by DevTakeBells

@@ -1,8 +1,8 @@
 // The clock reading in seconds since 1970 and the time zone it relies on.
+#include "clock.h"
+
 #include <cstdlib>
 #include <ctime>
-
-#include "clock.h"
 
 RndZone rndZone = {18000, true};
 
@@ -31,8 +31,7 @@ bool IsLeap(int year) { return year % 4 == 0; }
 
 // Days from 1970-01-01 to the given date; month must be 1-12.
 int64_t DaysSinceEpoch(int year, int month, int day) {
-  static const int kDaysBefore[12] = {0,   31,  59,  90,  120, 151,
-                                      181, 212, 243, 273, 304, 334};
+  static const int kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
   int64_t days = 0;
   for (int y = 1970; y < year; ++y) days += IsLeap(y) ? 366 : 365;
   days += kDaysBefore[month - 1];
@@ -45,9 +44,7 @@ int Weekday(int year, int month, int day) {
 }
 
 // Day of the month of the Sunday on or before the given day.
-int SundayOnOrBefore(int year, int month, int day) {
-  return day - Weekday(year, month, day);
-}
+int SundayOnOrBefore(int year, int month, int day) { return day - Weekday(year, month, day); }
 
 bool InDaylight(const RndDateTime& t) {
   if (t.month >= 5 && t.month <= 9) return true;
@@ -103,9 +100,8 @@ int32_t RndClockSeconds() {
   if (rndReadClock(&t) != 0) return -1;
   if (t.year < 1970 || t.year > 2038) return -1;
   if (t.month < 1 || t.month > 12) return -1;  // no such date to count
-  int64_t count = DaysSinceEpoch(t.year, t.month, t.day) * kSecondsPerDay +
-                  int64_t{t.hours} * 3600 + int64_t{t.minutes} * 60 +
-                  t.seconds + rndZone.secondsWest;
+  int64_t count = DaysSinceEpoch(t.year, t.month, t.day) * kSecondsPerDay + int64_t{t.hours} * 3600 +
+                  int64_t{t.minutes} * 60 + t.seconds + rndZone.secondsWest;
   if (rndZone.hasDaylight && InDaylight(t)) count -= 3600;
   if (count <= 0 || count > kLastCount) return -1;
   return static_cast<int32_t>(count);

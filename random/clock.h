@@ -12,9 +12,9 @@ struct RndZone {
 
 // The local date and time as the platform clock gives it.
 struct RndDateTime {
-  int year;     // e.g. 1993
-  int month;    // 1-12
-  int day;      // 1-31
+  int year;   // e.g. 1993
+  int month;  // 1-12
+  int day;    // 1-31
   int hours;
   int minutes;
   int seconds;

@@ -6,6 +6,9 @@
 
 namespace {
 
+// The tables keep eight bytes to a line, as code page 437 is charted.
+// clang-format off
+
 // Glyphs of bytes 0-31; byte 0 is shown blank.
 constexpr uint16_t kControlGlyphs[32] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -33,6 +36,7 @@ constexpr uint16_t kHighGlyphs[128] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 constexpr uint32_t kHouseGlyph = 0x2302;  // byte 127
 

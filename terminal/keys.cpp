@@ -50,14 +50,24 @@ int Settle(KeyDecoder* decoder, DeviceKey* keys) {
 // CSI n ^ / $ / @ (rxvt with modifiers); 0 when n is no key.
 uint8_t TildeScan(int number) {
   switch (number) {
-    case 1: case 7: return kScanHome;
+    case 1:
+    case 7: return kScanHome;
     case 2: return kScanInsert;
     case 3: return kScanDelete;
-    case 4: case 8: return kScanEnd;
+    case 4:
+    case 8: return kScanEnd;
     case 5: return kScanPageUp;
     case 6: return kScanPageDown;
-    case 11: case 12: case 13: case 14: case 15: return static_cast<uint8_t>(kScanF1 + number - 11);
-    case 17: case 18: case 19: case 20: case 21: return static_cast<uint8_t>(kScanF1 + 5 + number - 17);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return static_cast<uint8_t>(kScanF1 + number - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return static_cast<uint8_t>(kScanF1 + 5 + number - 17);
     case 23: return kScanF11;
     case 24: return kScanF12;
     default: return 0;
@@ -89,13 +99,20 @@ uint8_t SequenceScan(const uint8_t* sequence, int length) {
   // a bare modifier digit (older xterm).
   if (!ss3 && first > 1) return 0;
   switch (final) {
-    case 'A': case 'a': return kScanUp;
-    case 'B': case 'b': return kScanDown;
-    case 'C': case 'c': return kScanRight;
-    case 'D': case 'd': return kScanLeft;
+    case 'A':
+    case 'a': return kScanUp;
+    case 'B':
+    case 'b': return kScanDown;
+    case 'C':
+    case 'c': return kScanRight;
+    case 'D':
+    case 'd': return kScanLeft;
     case 'H': return kScanHome;
     case 'F': return kScanEnd;
-    case 'P': case 'Q': case 'R': case 'S': return static_cast<uint8_t>(kScanF1 + final - 'P');
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return static_cast<uint8_t>(kScanF1 + final - 'P');
     default: return 0;
   }
 }
@@ -178,8 +195,7 @@ int InSequence(KeyDecoder* decoder, uint8_t byte, int64_t nowMs, DeviceKey* keys
 
 int Take(KeyDecoder* decoder, uint8_t byte, int64_t nowMs, DeviceKey* keys) {
   switch (decoder->state) {
-    case kKeyGround:
-      return Ground(decoder, byte, nowMs, keys);
+    case kKeyGround: return Ground(decoder, byte, nowMs, keys);
     case kKeyEscape:
       if (byte == '[' || byte == 'O') {
         decoder->state = byte == '[' ? kKeyCsi : kKeySs3;
@@ -197,8 +213,7 @@ int Take(KeyDecoder* decoder, uint8_t byte, int64_t nowMs, DeviceKey* keys) {
       }
       Hold(decoder, byte, nowMs);
       return --decoder->utf8Remaining == 0 ? DecodeUtf8(decoder, keys) : 0;
-    default:
-      return InSequence(decoder, byte, nowMs, keys);
+    default: return InSequence(decoder, byte, nowMs, keys);
   }
 }
 

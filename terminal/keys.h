@@ -32,20 +32,20 @@ enum KeyScan : uint8_t {
 };
 
 enum KeyDecoderState : uint8_t {
-  kKeyGround,    // nothing pending
-  kKeyEscape,    // ESC seen
-  kKeyCsi,       // ESC [ ...
-  kKeySs3,       // ESC O ...
-  kKeyDiscard,   // an over-long sequence, swallowed up to its final byte
-  kKeyUtf8,      // inside a multi-byte UTF-8 character
+  kKeyGround,   // nothing pending
+  kKeyEscape,   // ESC seen
+  kKeyCsi,      // ESC [ ...
+  kKeySs3,      // ESC O ...
+  kKeyDiscard,  // an over-long sequence, swallowed up to its final byte
+  kKeyUtf8,     // inside a multi-byte UTF-8 character
 };
 
 struct KeyDecoder {
-  bool utf8;                        // input is UTF-8 (else bytes are cp437 as they are)
+  bool utf8;  // input is UTF-8 (else bytes are cp437 as they are)
   KeyDecoderState state;
-  int length;                       // bytes held in pending
-  int utf8Remaining;                // continuation bytes still expected
-  int64_t lastByteMs;               // when the last pending byte came
+  int length;                        // bytes held in pending
+  int utf8Remaining;                 // continuation bytes still expected
+  int64_t lastByteMs;                // when the last pending byte came
   uint8_t pending[kKeyMaxSequence];  // the sequence or character so far
 };
 

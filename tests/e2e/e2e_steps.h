@@ -3,12 +3,12 @@
 // follow, failing with that screen if it never comes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "pick6_screens.h"
 #include "tmux_session.h"
@@ -59,8 +59,7 @@ class Player {
 
   // Types `keys` at the prompt and waits for the range entry's lines with
   // `rangeLimit`; `echoBeforeColumn14` as CheckRangeShown takes it.
-  Screen EnterUpper(const std::string& keys, int rangeLimit,
-                    const std::string& echoBeforeColumn14 = "") {
+  Screen EnterUpper(const std::string& keys, int rangeLimit, const std::string& echoBeforeColumn14 = "") {
     tmux_.Type(keys);
     return Until([&](const Screen& s) { return CheckRangeShown(s, rangeLimit, echoBeforeColumn14); });
   }
@@ -76,9 +75,7 @@ class Player {
   // full-screen message if `full`.
   Screen Answer(const std::string& keys, int rows, bool full = false) {
     tmux_.Type(keys);
-    return Until([&](const Screen& s) {
-      return CheckPicksWindow(s, rangeLimit_, upper_, rows, full);
-    });
+    return Until([&](const Screen& s) { return CheckPicksWindow(s, rangeLimit_, upper_, rows, full); });
   }
 
   // Quits with `key` at a prompt: exit status 0, the terminal's settings as

@@ -12,8 +12,7 @@ namespace {
 TEST(Harness, SeesExplicitSpacesInTheirBackgroundAndTheCursor) {
   TmuxSession tmux;
   // Every cell of row 1 written as a blue space, then the cursor to (5, 3).
-  tmux.StartCommand(
-      "printf '\\033[97;44m%80s\\033[3;5H' ''; sleep 60");
+  tmux.StartCommand("printf '\\033[97;44m%80s\\033[3;5H' ''; sleep 60");
   Screen screen = tmux.WaitFor([](const Screen& s) { return s.cursorRow == 3; });
   for (int column = 1; column <= 80; ++column)
     ASSERT_TRUE(screen.At(column, 1).HasAttribute(0x1F)) << "column " << column;
@@ -23,8 +22,7 @@ TEST(Harness, SeesExplicitSpacesInTheirBackgroundAndTheCursor) {
 
 TEST(Harness, RecordsStatusTerminalSettingsAndBytesSent) {
   TmuxSession tmux;
-  tmux.StartCommand(
-      "stty raw -echo; echo ready; head -c 4 | od -An -tx1 > got; stty sane; exit 3");
+  tmux.StartCommand("stty raw -echo; echo ready; head -c 4 | od -An -tx1 > got; stty sane; exit 3");
   tmux.WaitFor([](const Screen& s) { return s.Text(1, 1, 5) == "ready"; });
   tmux.SendBytes({0xFF, 0x00, 0x1B, 0x03});
   std::optional<int> status = tmux.WaitForExit();

@@ -1,11 +1,10 @@
 // pick6 under input no person means to give: pastes of random bytes, keys
 // faster than the screen, resizes, a stop and continue. Afterwards it still
 // answers, shows what its grid holds and leaves the terminal as it was.
-#include <random>
+#include <gtest/gtest.h>
 
 #include <ostream>
-
-#include <gtest/gtest.h>
+#include <random>
 
 #include "e2e_steps.h"
 #include "pick6_screens.h"
@@ -18,14 +17,44 @@ namespace {
 // terminals, malformed ones, invalid and valid UTF-8. None decodes to Q:
 // Page Down (ESC [ 6 ~ and its variants) would arrive as scan code 0x51,
 // which the prompt takes as Q.
-const std::vector<std::string> kSequences = {
-    "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[H", "\x1b[F", "\x1bOA", "\x1bOP",
-    "\x1b[2~", "\x1b[3~", "\x1b[5~", "\x1b[1;5C", "\x1b[15~", "\x1b[24~", "\x1b[[A",
-    "\x1b[7~", "\x1b[", "\x1bO", "\x1b", "\x1b\x1b", "\x1b[99999999999999999999~",
-    "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25H",
-    "\x1b]0;title\x07", "\x1bP1$r\x1b\\", "\x1b[?1049h", "\x1b[>c", "\x1b[200~",
-    "\xff", "\xfe", "\xc3\x28", "\x80", "\xe2\x82", "\xf0\x9f\x98", "\xc0\xaf",
-    "\xed\xa0\x80", "\xc3\xa9", "\xe2\x96\x91", "\xf0\x9f\x98\x80"};
+const std::vector<std::string> kSequences = {"\x1b[A",
+                                             "\x1b[B",
+                                             "\x1b[C",
+                                             "\x1b[D",
+                                             "\x1b[H",
+                                             "\x1b[F",
+                                             "\x1bOA",
+                                             "\x1bOP",
+                                             "\x1b[2~",
+                                             "\x1b[3~",
+                                             "\x1b[5~",
+                                             "\x1b[1;5C",
+                                             "\x1b[15~",
+                                             "\x1b[24~",
+                                             "\x1b[[A",
+                                             "\x1b[7~",
+                                             "\x1b[",
+                                             "\x1bO",
+                                             "\x1b",
+                                             "\x1b\x1b",
+                                             "\x1b[99999999999999999999~",
+                                             "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18;19;20;21;22;23;24;25H",
+                                             "\x1b]0;title\x07",
+                                             "\x1bP1$r\x1b\\",
+                                             "\x1b[?1049h",
+                                             "\x1b[>c",
+                                             "\x1b[200~",
+                                             "\xff",
+                                             "\xfe",
+                                             "\xc3\x28",
+                                             "\x80",
+                                             "\xe2\x82",
+                                             "\xf0\x9f\x98",
+                                             "\xc0\xaf",
+                                             "\xed\xa0\x80",
+                                             "\xc3\xa9",
+                                             "\xe2\x96\x91",
+                                             "\xf0\x9f\x98\x80"};
 
 // Bytes a paste leaves out: Ctrl-C, Ctrl-\ and Ctrl-Z are signals (tested
 // on their own), Q would quit.
@@ -33,9 +62,7 @@ bool Forbidden(unsigned char byte) {
   return byte == 0x03 || byte == 0x1C || byte == 0x1A || byte == 'q' || byte == 'Q';
 }
 
-bool IsFieldByte(unsigned char byte) {
-  return (byte >= '0' && byte <= '9') || byte == '+' || byte == '-';
-}
+bool IsFieldByte(unsigned char byte) { return (byte >= '0' && byte <= '9') || byte == '+' || byte == '-'; }
 
 // A reproducible paste of `pieces` pieces. `withoutNumbers` leaves out all
 // digits and signs, so that at the range field no upper number is ever
@@ -45,15 +72,16 @@ std::string HostilePaste(unsigned seed, int pieces, bool withoutNumbers) {
   std::string paste;
   while (pieces > 0) {
     std::string piece;
-    if (random() % 3 == 0) piece = kSequences[random() % kSequences.size()];
-    else piece = std::string(1, static_cast<char>(random() % 256));
+    if (random() % 3 == 0)
+      piece = kSequences[random() % kSequences.size()];
+    else
+      piece = std::string(1, static_cast<char>(random() % 256));
     bool usable = true;
     for (unsigned char byte : piece)
       if (Forbidden(byte) || (withoutNumbers && IsFieldByte(byte))) usable = false;
     // Two pieces must not join into a Page Down either.
     std::string joined = paste + piece;
-    if (joined.find("\x1b[6") != std::string::npos ||
-        joined.find("\x1b[0") != std::string::npos ||
+    if (joined.find("\x1b[6") != std::string::npos || joined.find("\x1b[0") != std::string::npos ||
         joined.find("\x1bOs") != std::string::npos)
       usable = false;
     if (!usable) continue;
@@ -64,9 +92,7 @@ std::string HostilePaste(unsigned seed, int pieces, bool withoutNumbers) {
   return paste + "z";
 }
 
-std::vector<uint8_t> Bytes(const std::string& text) {
-  return std::vector<uint8_t>(text.begin(), text.end());
-}
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 // The screens of a picks window (rows kept so far unknown): whatever the
 // paste did, the window is intact.
@@ -133,9 +159,7 @@ TEST_P(ControlByteEcho, IsDrawnNotObeyed) {
   player.Start({std::string("LC_ALL=") + echoed.locale});
   tmux.Type("\r49");
   tmux.SendBytes({echoed.byte});
-  Screen screen = player.Until([](const Screen& s) {
-    return CheckRangeShown(s, 49, "49" + s.At(3, 7).glyph);
-  });
+  Screen screen = player.Until([](const Screen& s) { return CheckRangeShown(s, 49, "49" + s.At(3, 7).glyph); });
   std::string glyph = screen.At(3, 7).glyph;
   if (echoed.glyph) {
     EXPECT_EQ(glyph, echoed.glyph);
@@ -147,15 +171,14 @@ TEST_P(ControlByteEcho, IsDrawnNotObeyed) {
   player.Quit();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bytes, ControlByteEcho,
-    ::testing::Values(EchoedByte{"SmileyUtf8", 0x01, "C.UTF-8", "\u263A"},
-                      EchoedByte{"ShiftOutUtf8", 0x0E, "C.UTF-8", "\u266B"},
-                      EchoedByte{"EscapeUtf8", 0x1B, "C.UTF-8", "\u2190"},
-                      EchoedByte{"UnitSeparatorUtf8", 0x1F, "C.UTF-8", "\u25BC"},
-                      EchoedByte{"EscapeAscii", 0x1B, "C", nullptr},
-                      EchoedByte{"ShiftOutAscii", 0x0E, "C", nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bytes, ControlByteEcho,
+                         ::testing::Values(EchoedByte{"SmileyUtf8", 0x01, "C.UTF-8", "\u263A"},
+                                           EchoedByte{"ShiftOutUtf8", 0x0E, "C.UTF-8", "\u266B"},
+                                           EchoedByte{"EscapeUtf8", 0x1B, "C.UTF-8", "\u2190"},
+                                           EchoedByte{"UnitSeparatorUtf8", 0x1F, "C.UTF-8", "\u25BC"},
+                                           EchoedByte{"EscapeAscii", 0x1B, "C", nullptr},
+                                           EchoedByte{"ShiftOutAscii", 0x0E, "C", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TypeAhead, KeysFasterThanTheScreenAreAllAnswered) {
   TmuxSession tmux;
@@ -294,18 +317,16 @@ TEST_P(Suspend, CtrlZAndFgAtTheFieldAndAtThePrompt) {
 }
 
 // Typed at the prompt, pick6 is the job's only process.
-INSTANTIATE_TEST_SUITE_P(OwnJob, Suspend,
-                         ::testing::Values(Job{"Direct", TmuxSession::Pick6Command()}),
+INSTANTIATE_TEST_SUITE_P(OwnJob, Suspend, ::testing::Values(Job{"Direct", TmuxSession::Pick6Command()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Started by another program, as `make run` does, the job holds a parent
 // that stops at once: the shell takes the terminal back while pick6 is
 // still restoring it, from the background, where a tcsetattr that isn't
 // shielded from SIGTTOU would stop it with the shell left in raw mode.
-INSTANTIATE_TEST_SUITE_P(
-    UnderAParent, Suspend,
-    ::testing::Values(Job{"Sh", "sh -c \"" + TmuxSession::Pick6Command() + "; exit \\$?\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(UnderAParent, Suspend,
+                         ::testing::Values(Job{"Sh", "sh -c \"" + TmuxSession::Pick6Command() + "; exit \\$?\""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

@@ -19,8 +19,7 @@ using namespace screen_texts;
 // The six numbers of a screen row, read from their two-column fields.
 inline Pick ReadPick(const Screen& screen, int row) {
   Pick pick{};
-  for (size_t i = 0; i < pick.size(); ++i)
-    pick[i] = std::atoi(screen.Text(row, kPickNumberEnds[i] - 1, 2).c_str());
+  for (size_t i = 0; i < pick.size(); ++i) pick[i] = std::atoi(screen.Text(row, kPickNumberEnds[i] - 1, 2).c_str());
   return pick;
 }
 
@@ -50,9 +49,8 @@ inline std::string CheckAllCells(const Screen& screen, uint8_t attribute) {
   for (int row = 1; row <= screen.height; ++row)
     for (int column = 1; column <= screen.width; ++column)
       if (!LooksLike(screen.At(column, row), attribute))
-        return "cell (" + std::to_string(column) + ", " + std::to_string(row) +
-               ") has fg " + std::to_string(screen.At(column, row).fg) + " bg " +
-               std::to_string(screen.At(column, row).bg);
+        return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") has fg " +
+               std::to_string(screen.At(column, row).fg) + " bg " + std::to_string(screen.At(column, row).bg);
   return "";
 }
 
@@ -72,8 +70,7 @@ inline std::string CheckOnlyAtTopLeft(const Screen& screen, const std::string& t
 
 // The start screen, with `row7` and `row8` as the range entry has left them
 // (the prompt and a blank row while the field is read), in white on blue.
-inline std::string CheckStartScreen(const Screen& screen,
-                                    const std::string& row7 = RowWith(20, kUpperPrompt),
+inline std::string CheckStartScreen(const Screen& screen, const std::string& row7 = RowWith(20, kUpperPrompt),
                                     const std::string& row8 = BlankRow()) {
   for (int row = 1; row <= 25; ++row) {
     std::string expected = BlankRow();
@@ -81,8 +78,7 @@ inline std::string CheckStartScreen(const Screen& screen,
     if (row == 5) expected = RowWith(29, kVersionLine);
     if (row == 7) expected = row7;
     if (row == 8) expected = row8;
-    if (screen.Text(row) != expected)
-      return "row " + std::to_string(row) + " is \"" + screen.Text(row) + "\"";
+    if (screen.Text(row) != expected) return "row " + std::to_string(row) + " is \"" + screen.Text(row) + "\"";
   }
   return CheckAllCells(screen, kWhiteOnBlue);
 }
@@ -90,25 +86,21 @@ inline std::string CheckStartScreen(const Screen& screen,
 // The start screen waiting for the upper number: prompt, cursor behind it.
 inline std::string CheckUpperPrompt(const Screen& screen) {
   if (screen.cursorColumn != 59 || screen.cursorRow != 7)
-    return "cursor at (" + std::to_string(screen.cursorColumn) + ", " +
-           std::to_string(screen.cursorRow) + ")";
+    return "cursor at (" + std::to_string(screen.cursorColumn) + ", " + std::to_string(screen.cursorRow) + ")";
   return CheckStartScreen(screen);
 }
 
 // Number of cells that UTF-8 `text` fills (one per code point).
 inline int GlyphCount(const std::string& text) {
-  return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  return static_cast<int>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // The range entry's two lines, waiting for the key that opens the picks;
 // `echoBeforeColumn14` is what the field's echo left in the first cells of
 // row 7, which the range entry's line does not cover.
-inline std::string CheckRangeShown(const Screen& screen, int rangeLimit,
-                                   const std::string& echoBeforeColumn14 = "") {
-  std::string row7 = echoBeforeColumn14 +
-                     RowWith(14, kRangeIntro).substr(GlyphCount(echoBeforeColumn14));
+inline std::string CheckRangeShown(const Screen& screen, int rangeLimit, const std::string& echoBeforeColumn14 = "") {
+  std::string row7 = echoBeforeColumn14 + RowWith(14, kRangeIntro).substr(GlyphCount(echoBeforeColumn14));
   return CheckStartScreen(screen, row7, RowWith(8, RangeLine(rangeLimit)));
 }
 
@@ -122,20 +114,16 @@ inline int PickRowsShown(const Screen& screen) {
 // A picks window in white on blue: the title, `rows` valid picks from row 3
 // and blank rows after them, and on row 25 the prompt with the cursor
 // behind it or, once twenty rows are kept, the full-screen message.
-inline std::string CheckPicksWindow(const Screen& screen, int rangeLimit, int upper,
-                                    int rows, bool full = false) {
-  if (screen.Text(1) != RowWith(24, PicksTitle(rangeLimit)))
-    return "title row is \"" + screen.Text(1) + "\"";
+inline std::string CheckPicksWindow(const Screen& screen, int rangeLimit, int upper, int rows, bool full = false) {
+  if (screen.Text(1) != RowWith(24, PicksTitle(rangeLimit))) return "title row is \"" + screen.Text(1) + "\"";
   for (int row = 3; row < 3 + rows; ++row)
-    if (std::string problem = CheckPickRow(screen, row, upper); !problem.empty())
-      return problem;
+    if (std::string problem = CheckPickRow(screen, row, upper); !problem.empty()) return problem;
   for (int row : {2, 23, 24})
     if (!screen.RowIsBlank(row)) return "row " + std::to_string(row) + " not blank";
   for (int row = 3 + rows; row <= 22; ++row)
     if (!screen.RowIsBlank(row)) return "row " + std::to_string(row) + " not blank";
   if (full) {
-    if (screen.Text(25) != RowWith(7, kFullScreenMessage))
-      return "row 25 is \"" + screen.Text(25) + "\"";
+    if (screen.Text(25) != RowWith(7, kFullScreenMessage)) return "row 25 is \"" + screen.Text(25) + "\"";
   } else if (screen.Text(25) != RowWith(7, kKeepPrompt)) {
     return "row 25 is \"" + screen.Text(25) + "\"";
   } else if (screen.cursorColumn != 75 || screen.cursorRow != 25) {
@@ -148,8 +136,7 @@ inline std::string CheckPicksWindow(const Screen& screen, int rangeLimit, int up
 // of the program's, every cell white on black; the shell's next output
 // (`shellText`, by default the wrapper's "[exit 0]") starts row 3 in the
 // terminal's own colours.
-inline std::string CheckSignedOff(const Screen& screen,
-                                  const std::string& shellText = "[exit 0]") {
+inline std::string CheckSignedOff(const Screen& screen, const std::string& shellText = "[exit 0]") {
   int shellCells = static_cast<int>(shellText.size());
   if (screen.Text(2, 6, kProgramTitle.size()) != kProgramTitle) return "no sign-off";
   if (screen.Text(3, 1, shellCells) != shellText) return "the shell's line is not row 3";
@@ -158,8 +145,7 @@ inline std::string CheckSignedOff(const Screen& screen,
     for (int column = 1; column <= 80; ++column) {
       bool shells = row == 3 && column <= shellCells;
       if (!shells && !LooksLike(screen.At(column, row), kWhiteOnBlack))
-        return "cell (" + std::to_string(column) + ", " + std::to_string(row) +
-               ") not white on black";
+        return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") not white on black";
       if (row != 2 && !shells && screen.At(column, row).glyph != " ")
         return "row " + std::to_string(row) + " not blank";
     }

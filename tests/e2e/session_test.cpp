@@ -1,12 +1,12 @@
 // Whole sessions as a person plays them: the range entry, screens of picks
 // kept and rejected, the full screen and the next one, and the quit.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <optional>
 #include <ostream>
-
-#include <gtest/gtest.h>
 
 #include "e2e_steps.h"
 #include "pick6_screens.h"
@@ -51,13 +51,9 @@ TEST(Session, KeepRejectFillTwoScreensAndQuit) {
 
   // The field echoes each digit; after two places it waits for one more key.
   tmux.Type("4");
-  player.Until([](const Screen& s) {
-    return s.Text(7, 59, 2) == "4 " && s.cursorColumn == 60 ? "" : "no echo of 4";
-  });
+  player.Until([](const Screen& s) { return s.Text(7, 59, 2) == "4 " && s.cursorColumn == 60 ? "" : "no echo of 4"; });
   tmux.Type("9");
-  player.Until([](const Screen& s) {
-    return s.Text(7, 59, 2) == "49" && s.cursorColumn == 61 ? "" : "no echo of 9";
-  });
+  player.Until([](const Screen& s) { return s.Text(7, 59, 2) == "49" && s.cursorColumn == 61 ? "" : "no echo of 9"; });
   Screen waiting = tmux.WaitUntilStill();
   EXPECT_TRUE(waiting.RowIsBlank(8)) << waiting.Dump();
   tmux.SendKey("Enter");
@@ -93,8 +89,8 @@ TEST(Session, EntriesBelowSixAskAgain) {
   TmuxSession tmux;
   Player player(tmux);
   player.Start();
-  for (Entry entry : {Entry{"5\r", 5}, Entry{"-5\r", 123}, Entry{"0\r", 0},
-                      Entry{"x", 0}, Entry{"-\r", 0}, Entry{"1\b", 1}}) {
+  for (Entry entry :
+       {Entry{"5\r", 5}, Entry{"-5\r", 123}, Entry{"0\r", 0}, Entry{"x", 0}, Entry{"-\r", 0}, Entry{"1\b", 1}}) {
     SCOPED_TRACE(entry.keys);
     player.EnterUpper(entry.keys, entry.rangeLimit);
     tmux.Type("k");
@@ -127,17 +123,14 @@ TEST_P(Bounds, FillAScreenWithPicksInRange) {
   player.Answer(Repeat("k", 21), 20, true);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, Bounds,
-    ::testing::Values(Bound{"MinusNine", "-9\r", -9, 119, ""},
-                      Bound{"Six", "6\r", 6, 6, ""},
-                      Bound{"NinetyNine", "99\r", 99, 99, ""},
-                      Bound{"PlusEight", "+8x", 8, 8, ""},
-                      Bound{"LeadingZero", "07\r", 7, 7, ""},
-                      Bound{"SpaceFirst", " 7\r", 7, 7, ""},
-                      // Enter before the digits sends their echo to column 1.
-                      Bound{"EnterFirst", "\r49\r", 49, 49, "49"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Entries, Bounds,
+                         ::testing::Values(Bound{"MinusNine", "-9\r", -9, 119, ""}, Bound{"Six", "6\r", 6, 6, ""},
+                                           Bound{"NinetyNine", "99\r", 99, 99, ""}, Bound{"PlusEight", "+8x", 8, 8, ""},
+                                           Bound{"LeadingZero", "07\r", 7, 7, ""},
+                                           Bound{"SpaceFirst", " 7\r", 7, 7, ""},
+                                           // Enter before the digits sends their echo to column 1.
+                                           Bound{"EnterFirst", "\r49\r", 49, 49, "49"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Cursor and function keys arrive in two reads, 0 and the PC scan code;
 // each read answers whatever waits next. `rowsBefore` kept rows are shown
@@ -167,18 +160,17 @@ TEST_P(TwoReads, EachReadAnswersTheNextWait) {
   player.Quit();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, TwoReads,
-    ::testing::Values(
-        // 0 opens the window; the scan code 0x3B keeps its first row.
-        TwoReadKey{"F1AtTheRangeWait", 0, "\x1bOP", 2, false},
-        // 0 keeps a row, scan code 0x48 keeps the next.
-        TwoReadKey{"UpAtThePrompt", 1, "\x1b[A", 3, false},
-        // Page Down's scan code 0x51 is Q's code: one row kept, then quit.
-        TwoReadKey{"PageDownQuits", 1, "\x1b[6~", 0, false},
-        // 0 keeps the twentieth row; scan code 0x53 ends the full-screen wait.
-        TwoReadKey{"DeleteOnTheTwentiethRow", 20, "\x1b[3~", 1, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, TwoReads,
+                         ::testing::Values(
+                             // 0 opens the window; the scan code 0x3B keeps its first row.
+                             TwoReadKey{"F1AtTheRangeWait", 0, "\x1bOP", 2, false},
+                             // 0 keeps a row, scan code 0x48 keeps the next.
+                             TwoReadKey{"UpAtThePrompt", 1, "\x1b[A", 3, false},
+                             // Page Down's scan code 0x51 is Q's code: one row kept, then quit.
+                             TwoReadKey{"PageDownQuits", 1, "\x1b[6~", 0, false},
+                             // 0 keeps the twentieth row; scan code 0x53 ends the full-screen wait.
+                             TwoReadKey{"DeleteOnTheTwentiethRow", 20, "\x1b[3~", 1, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PickOracle, MatchesTheWorkedExamples) {
   PickOracle oracle(1);
@@ -203,8 +195,7 @@ class Clock : public ::testing::TestWithParam<Zone> {};
 
 // Which of the seeds from `from` to `to` (plus an offset) draws `first`;
 // nullopt if none.
-std::optional<int32_t> SeedFor(const Pick& first, time_t from, time_t to,
-                               const std::vector<int>& offsets) {
+std::optional<int32_t> SeedFor(const Pick& first, time_t from, time_t to, const std::vector<int>& offsets) {
   for (time_t t = from; t <= to; ++t)
     for (int offset : offsets) {
       int32_t seed = static_cast<int32_t>(t + offset);
@@ -230,15 +221,13 @@ TEST_P(Clock, SeedsEachScreenWithTheClockReading) {
     PickOracle oracle(*seed);
     oracle.NextPick(49);
     screen = player.Answer(Repeat("k", 19), 20);
-    for (int row = 4; row <= 22; ++row)
-      ASSERT_EQ(ReadPick(screen, row), oracle.NextPick(49)) << "row " << row;
+    for (int row = 4; row <= 22; ++row) ASSERT_EQ(ReadPick(screen, row), oracle.NextPick(49)) << "row " << row;
     player.Answer("k", 20, true);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, Clock,
-                         ::testing::Values(Zone{"Utc", "UTC0", {0}},
-                                           Zone{"NineHoursEast", "JST-9", {0}},
+                         ::testing::Values(Zone{"Utc", "UTC0", {0}}, Zone{"NineHoursEast", "JST-9", {0}},
                                            Zone{"NotAccepted", "UTC", {18000, 14400}}),
                          [](const auto& info) { return std::string(info.param.name); });
 

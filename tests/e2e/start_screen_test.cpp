@@ -39,8 +39,8 @@ struct NoDialogueCase {
   int height;
   const char* arguments;
   int status;
-  std::vector<std::string> stderrHolds;  // each must appear in one line
-  std::vector<std::string> stdoutHolds;  // empty: nothing written
+  std::vector<std::string> stderrHolds;       // each must appear in one line
+  std::vector<std::string> stdoutHolds;       // empty: nothing written
   std::vector<std::string> environment = {};  // NAME=value entries for the run
   // Test names and messages show the case by its name.
   friend std::ostream& operator<<(std::ostream& out, const NoDialogueCase& c) { return out << c.name; }

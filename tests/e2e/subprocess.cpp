@@ -47,22 +47,21 @@ RunResult Run(std::vector<std::string> argv, const std::string& errorFile) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<std::string> environment = TmuxEnvironment();
   pid_t pid;
-  int spawned = posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr,
-                             CStrings(argv).data(), CStrings(environment).data());
+  int spawned =
+      posix_spawnp(&pid, argv[0].c_str(), &actions, nullptr, CStrings(argv).data(), CStrings(environment).data());
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   if (spawned == 0) {
     char buffer[4096];
     ssize_t count;
-    while ((count = read(pipeFds[0], buffer, sizeof buffer)) > 0 ||
-           (count < 0 && errno == EINTR))
+    while ((count = read(pipeFds[0], buffer, sizeof buffer)) > 0 || (count < 0 && errno == EINTR))
       if (count > 0) result.output.append(buffer, count);
     int waitStatus;
-    while (waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {}
+    while (waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
+    }
     result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
   }
   close(pipeFds[0]);
@@ -76,15 +75,15 @@ std::string Slurp(const std::string& path) {
   return text.str();
 }
 
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string ShellQuote(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) {
-    if (c == '\'') quoted += "'\\''";
-    else quoted += c;
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
   }
   return quoted + "'";
 }

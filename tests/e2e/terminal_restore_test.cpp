@@ -1,11 +1,10 @@
 // Every way out of a running pick6 leaves the terminal as it found it: the
 // same stty settings, colours reset for the shell's next output, the cursor
 // visible; and the exit status tells which way it was.
+#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <ostream>
-
-#include <gtest/gtest.h>
 
 #include "e2e_steps.h"
 #include "pick6_screens.h"
@@ -16,8 +15,8 @@ namespace {
 
 struct WayOut {
   const char* name;
-  int signalNumber;   // sent with kill, or 0
-  const char* keys;   // typed literally, or empty
+  int signalNumber;  // sent with kill, or 0
+  const char* keys;  // typed literally, or empty
   int status;
   // Test names and messages show the case by its name.
   friend std::ostream& operator<<(std::ostream& out, const WayOut& c) { return out << c.name; }
@@ -58,12 +57,9 @@ TEST_P(LeavingTheProgram, RestoresTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, LeavingTheProgram,
-    ::testing::Values(WayOut{"Sigterm", SIGTERM, "", 128 + SIGTERM},
-                      WayOut{"Sigint", SIGINT, "", 128 + SIGINT},
-                      WayOut{"Sighup", SIGHUP, "", 128 + SIGHUP},
-                      WayOut{"Sigquit", SIGQUIT, "", 128 + SIGQUIT},
-                      WayOut{"CtrlC", 0, "\x03", 128 + SIGINT},
-                      WayOut{"CtrlBackslash", 0, "\x1c", 128 + SIGQUIT},
+    ::testing::Values(WayOut{"Sigterm", SIGTERM, "", 128 + SIGTERM}, WayOut{"Sigint", SIGINT, "", 128 + SIGINT},
+                      WayOut{"Sighup", SIGHUP, "", 128 + SIGHUP}, WayOut{"Sigquit", SIGQUIT, "", 128 + SIGQUIT},
+                      WayOut{"CtrlC", 0, "\x03", 128 + SIGINT}, WayOut{"CtrlBackslash", 0, "\x1c", 128 + SIGQUIT},
                       WayOut{"QuitKey", 0, "49\rxq", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 

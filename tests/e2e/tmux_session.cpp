@@ -1,5 +1,6 @@
 #include "tmux_session.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -7,8 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "subprocess.h"
 
@@ -56,11 +55,12 @@ void TmuxSession::KillLeftovers() const {
   pid_t pid = std::atoi(ReadFile("pid").c_str());
   if (pid <= 1) return;
   auto deadline = std::chrono::steady_clock::now() + 1s;
-  while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(kPollInterval);
+  while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(kPollInterval);
   pid_t group = getpgid(pid);
-  if (group > 1 && group != getpgrp()) kill(-group, SIGKILL);
-  else if (kill(pid, 0) == 0) kill(pid, SIGKILL);
+  if (group > 1 && group != getpgrp())
+    kill(-group, SIGKILL);
+  else if (kill(pid, 0) == 0)
+    kill(pid, SIGKILL);
 }
 
 std::string TmuxSession::Tmux(const std::vector<std::string>& arguments) const {
@@ -68,20 +68,28 @@ std::string TmuxSession::Tmux(const std::vector<std::string>& arguments) const {
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   RunResult result = Run(argv, dir_ + "/tmux.err");
   if (result.status != 0)
-    ADD_FAILURE() << "tmux " << arguments.at(0) << " failed (" << result.status
-                  << "): " << Slurp(dir_ + "/tmux.err");
+    ADD_FAILURE() << "tmux " << arguments.at(0) << " failed (" << result.status << "): " << Slurp(dir_ + "/tmux.err");
   return result.output;
 }
 
 void TmuxSession::NewSession(const std::string& paneCommand) {
-  std::vector<std::string> argv = {
-      "tmux", "-S", socket_, "-f", dir_ + "/tmux.conf", "new-session", "-d",
-      "-x", std::to_string(width_), "-y", std::to_string(height_),
-      "-s", "pick6", paneCommand};
+  std::vector<std::string> argv = {"tmux",
+                                   "-S",
+                                   socket_,
+                                   "-f",
+                                   dir_ + "/tmux.conf",
+                                   "new-session",
+                                   "-d",
+                                   "-x",
+                                   std::to_string(width_),
+                                   "-y",
+                                   std::to_string(height_),
+                                   "-s",
+                                   "pick6",
+                                   paneCommand};
   RunResult result = Run(argv, dir_ + "/tmux.err");
   started_ = true;
-  if (result.status != 0)
-    ADD_FAILURE() << "tmux new-session failed: " << Slurp(dir_ + "/tmux.err");
+  if (result.status != 0) ADD_FAILURE() << "tmux new-session failed: " << Slurp(dir_ + "/tmux.err");
 }
 
 // The wrapper runs command.sh, which records its own process id and then
@@ -90,42 +98,37 @@ void TmuxSession::NewSession(const std::string& paneCommand) {
 // record the status. It writes "[exit N]" where the shell's next output
 // would go, so a test can see that colours were reset, then sleeps so that
 // the pane keeps the final screen.
-void TmuxSession::WriteWrapper(const std::string& command,
-                               const std::vector<std::string>& environment) const {
+void TmuxSession::WriteWrapper(const std::string& command, const std::vector<std::string>& environment) const {
   std::string exports;
   for (const auto& entry : environment) {
     size_t equals = entry.find('=');
-    exports += "export " + entry.substr(0, equals) + "=" +
-               ShellQuote(entry.substr(equals + 1)) + "\n";
+    exports += "export " + entry.substr(0, equals) + "=" + ShellQuote(entry.substr(equals + 1)) + "\n";
   }
-  WriteText(dir_ + "/command.sh",
-            "echo $$ > pid.tmp && mv pid.tmp pid\n" + exports + command + "\n");
+  WriteText(dir_ + "/command.sh", "echo $$ > pid.tmp && mv pid.tmp pid\n" + exports + command + "\n");
   WriteText(dir_ + "/run.sh",
             "trap : INT QUIT\n"
-            "cd " + ShellQuote(dir_) + " || exit 99\n"
-            "stty -g > before\n"
-            "sh ./command.sh\n"
-            "status=$?\n"
-            "stty -g > after\n"
-            "printf '[exit %d]' \"$status\"\n"
-            "echo \"$status\" > status.tmp && mv status.tmp status\n"
-            "exec sleep 120\n");
+            "cd " +
+                ShellQuote(dir_) +
+                " || exit 99\n"
+                "stty -g > before\n"
+                "sh ./command.sh\n"
+                "status=$?\n"
+                "stty -g > after\n"
+                "printf '[exit %d]' \"$status\"\n"
+                "echo \"$status\" > status.tmp && mv status.tmp status\n"
+                "exec sleep 120\n");
 }
 
-void TmuxSession::StartCommand(const std::string& command,
-                               const std::vector<std::string>& environment) {
+void TmuxSession::StartCommand(const std::string& command, const std::vector<std::string>& environment) {
   WriteWrapper(command, environment);
   NewSession("sh " + ShellQuote(dir_ + "/run.sh"));
 }
 
-void TmuxSession::StartPick6(const std::string& arguments,
-                             const std::vector<std::string>& environment) {
+void TmuxSession::StartPick6(const std::string& arguments, const std::vector<std::string>& environment) {
   StartCommand("exec " + Pick6Command(arguments), environment);
 }
 
-void TmuxSession::StartShell() {
-  NewSession("cd " + ShellQuote(dir_) + " && PS1='$ ' exec sh -i");
-}
+void TmuxSession::StartShell() { NewSession("cd " + ShellQuote(dir_) + " && PS1='$ ' exec sh -i"); }
 
 void TmuxSession::StartPick6Inside(const std::string& host, const std::string& arguments,
                                    const std::vector<std::string>& environment) {
@@ -145,9 +148,7 @@ void TmuxSession::Type(const std::string& text) {
   Tmux({"send-keys", "-t", "pick6", "-l", "--", text});  // text may start with '-'
 }
 
-void TmuxSession::SendKey(const std::string& keyName) {
-  Tmux({"send-keys", "-t", "pick6", keyName});
-}
+void TmuxSession::SendKey(const std::string& keyName) { Tmux({"send-keys", "-t", "pick6", keyName}); }
 
 void TmuxSession::SendBytes(const std::vector<uint8_t>& bytes) {
   std::vector<std::string> arguments = {"send-keys", "-t", "pick6", "-H"};
@@ -160,21 +161,18 @@ void TmuxSession::SendBytes(const std::vector<uint8_t>& bytes) {
 }
 
 void TmuxSession::Resize(int width, int height) {
-  Tmux({"resize-window", "-t", "pick6", "-x", std::to_string(width), "-y",
-        std::to_string(height)});
+  Tmux({"resize-window", "-t", "pick6", "-x", std::to_string(width), "-y", std::to_string(height)});
   width_ = width;
   height_ = height;
 }
 
 // One tmux call for both, so the cursor belongs to the captured screen.
 Screen TmuxSession::Capture() const {
-  std::string output = Tmux({"display-message", "-p", "-t", "pick6",
-                             "#{cursor_x} #{cursor_y} #{cursor_flag}", ";",
+  std::string output = Tmux({"display-message", "-p", "-t", "pick6", "#{cursor_x} #{cursor_y} #{cursor_flag}", ";",
                              "capture-pane", "-p", "-e", "-N", "-t", "pick6"});
   size_t lineEnd = output.find('\n');
   if (lineEnd == std::string::npos) lineEnd = output.size();
-  Screen screen = ParseCapture(output.substr(std::min(lineEnd + 1, output.size())),
-                               width_, height_);
+  Screen screen = ParseCapture(output.substr(std::min(lineEnd + 1, output.size())), width_, height_);
   int x = -1, y = -1, visible = 0;
   std::sscanf(output.substr(0, lineEnd).c_str(), "%d %d %d", &x, &y, &visible);
   screen.cursorColumn = x + 1;
@@ -183,8 +181,7 @@ Screen TmuxSession::Capture() const {
   return screen;
 }
 
-Screen TmuxSession::WaitFor(const std::function<bool(const Screen&)>& done,
-                            std::chrono::milliseconds timeout) const {
+Screen TmuxSession::WaitFor(const std::function<bool(const Screen&)>& done, std::chrono::milliseconds timeout) const {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     Screen screen = Capture();
@@ -193,8 +190,7 @@ Screen TmuxSession::WaitFor(const std::function<bool(const Screen&)>& done,
   }
 }
 
-Screen TmuxSession::WaitUntilStill(std::chrono::milliseconds quiet,
-                                   std::chrono::milliseconds timeout) const {
+Screen TmuxSession::WaitUntilStill(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) const {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   Screen last = Capture();
   auto stillSince = std::chrono::steady_clock::now();
@@ -211,8 +207,7 @@ Screen TmuxSession::WaitUntilStill(std::chrono::milliseconds quiet,
   }
 }
 
-std::optional<int> TmuxSession::WaitForNumberIn(const std::string& name,
-                                                std::chrono::milliseconds timeout) const {
+std::optional<int> TmuxSession::WaitForNumberIn(const std::string& name, std::chrono::milliseconds timeout) const {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!FileExists(name)) {
     if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
@@ -241,12 +236,8 @@ std::string TmuxSession::PaneSettings() const {
   return Run({"stty", "-F", tty, "-g"}, "/dev/null").output;
 }
 
-std::string TmuxSession::ReadFile(const std::string& name) const {
-  return Slurp(dir_ + "/" + name);
-}
+std::string TmuxSession::ReadFile(const std::string& name) const { return Slurp(dir_ + "/" + name); }
 
-bool TmuxSession::FileExists(const std::string& name) const {
-  return std::filesystem::exists(dir_ + "/" + name);
-}
+bool TmuxSession::FileExists(const std::string& name) const { return std::filesystem::exists(dir_ + "/" + name); }
 
 }  // namespace e2e

@@ -29,18 +29,15 @@ class TmuxSession {
   // after, the process id and the exit status. `arguments` are shell words
   // and may hold redirections (relative paths land in Dir()). `environment`
   // holds NAME=value entries exported for the run.
-  void StartPick6(const std::string& arguments = "",
-                  const std::vector<std::string>& environment = {});
+  void StartPick6(const std::string& arguments = "", const std::vector<std::string>& environment = {});
   // The same wrapper around any shell command.
-  void StartCommand(const std::string& command,
-                    const std::vector<std::string>& environment = {});
+  void StartCommand(const std::string& command, const std::vector<std::string>& environment = {});
   // An interactive sh with job control, for Ctrl-Z and fg; type into it.
   // There the records are typed too: kRecordBefore before pick6's command
   // line, kRecordAfter after it has ended.
   void StartShell();
   static constexpr const char* kRecordBefore = "stty -g > before";
-  static constexpr const char* kRecordAfter =
-      "echo $? > status.tmp; stty -g > after; mv status.tmp status";
+  static constexpr const char* kRecordAfter = "echo $? > status.tmp; stty -g > after; mv status.tmp status";
   // pick6's command line, as shell words.
   static std::string Pick6Command(const std::string& arguments = "");
   // StartPick6, with the wrapper run by `host`: a command that runs the
@@ -51,9 +48,9 @@ class TmuxSession {
   // another terminal shows what this server draws for the pane.
   std::string AttachCommand() const;
 
-  void Type(const std::string& text);                  // literal keys
-  void SendKey(const std::string& keyName);            // "Enter", "C-c", ...
-  void SendBytes(const std::vector<uint8_t>& bytes);   // raw bytes
+  void Type(const std::string& text);                 // literal keys
+  void SendKey(const std::string& keyName);           // "Enter", "C-c", ...
+  void SendBytes(const std::vector<uint8_t>& bytes);  // raw bytes
   // Resizes the pane; later captures are `width` x `height`.
   void Resize(int width, int height);
 
@@ -61,11 +58,9 @@ class TmuxSession {
   Screen Capture() const;
   // Polls the pane until `done` holds; returns the last capture either way.
   // A caller checks `done` on it again to tell success from the timeout.
-  Screen WaitFor(const std::function<bool(const Screen&)>& done,
-                 std::chrono::milliseconds timeout = 10s) const;
+  Screen WaitFor(const std::function<bool(const Screen&)>& done, std::chrono::milliseconds timeout = 10s) const;
   // Polls until the pane has not changed for `quiet`.
-  Screen WaitUntilStill(std::chrono::milliseconds quiet = 200ms,
-                        std::chrono::milliseconds timeout = 10s) const;
+  Screen WaitUntilStill(std::chrono::milliseconds quiet = 200ms, std::chrono::milliseconds timeout = 10s) const;
 
   // The exit status once the wrapped command has ended (128 + n on signal
   // n); nullopt if it has not ended within `timeout`.
@@ -88,16 +83,14 @@ class TmuxSession {
  private:
   std::string Tmux(const std::vector<std::string>& arguments) const;
   void KillLeftovers() const;
-  void WriteWrapper(const std::string& command,
-                    const std::vector<std::string>& environment) const;
+  void WriteWrapper(const std::string& command, const std::vector<std::string>& environment) const;
   void NewSession(const std::string& paneCommand);
   // The number in file `name` once it exists; nullopt after `timeout`.
-  std::optional<int> WaitForNumberIn(const std::string& name,
-                                     std::chrono::milliseconds timeout) const;
+  std::optional<int> WaitForNumberIn(const std::string& name, std::chrono::milliseconds timeout) const;
 
   int width_;
   int height_;
-  std::string dir_;     // private directory: socket, wrapper, records
+  std::string dir_;  // private directory: socket, wrapper, records
   std::string socket_;
   bool started_ = false;
 };

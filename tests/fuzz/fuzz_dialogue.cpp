@@ -18,10 +18,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "clock.h"
 #include "console.h"
 #include "device.h"
 #include "pick.h"
-#include "clock.h"
 #include "random.h"
 #include "screen_texts.h"
 
@@ -40,7 +40,6 @@ constexpr int kFirstPickRow = 2;  // 0-based screen rows of the twenty picks
 constexpr int kLastPickRow = 21;
 constexpr int kPromptRow = 24;
 constexpr int kRowWidth = 61;  // 14 spaces, six numbers, five separators
-
 
 // Thrown by the key source when the stream ends and by pickExit, to bring
 // the never-returning dialogue back to the harness.
@@ -210,7 +209,11 @@ void FuzzExit(int code) {
 // a new seed while the run stays a function of the input alone.
 int FuzzClock(RndDateTime* now) {
   long seconds = stream.keysRead % 86400;
-  *now = RndDateTime{1993, 12, 5, static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60),
+  *now = RndDateTime{1993,
+                     12,
+                     5,
+                     static_cast<int>(seconds / 3600),
+                     static_cast<int>(seconds / 60 % 60),
                      static_cast<int>(seconds % 60)};
   return 0;
 }

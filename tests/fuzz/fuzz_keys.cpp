@@ -32,11 +32,19 @@ namespace {
 bool KnownScan(uint8_t scan) {
   if (scan >= kScanF1 && scan < kScanF1 + 10) return true;
   switch (scan) {
-    case kScanHome: case kScanUp: case kScanPageUp: case kScanLeft: case kScanRight: case kScanEnd:
-    case kScanDown: case kScanPageDown: case kScanInsert: case kScanDelete: case kScanF11: case kScanF12:
-      return true;
-    default:
-      return false;
+    case kScanHome:
+    case kScanUp:
+    case kScanPageUp:
+    case kScanLeft:
+    case kScanRight:
+    case kScanEnd:
+    case kScanDown:
+    case kScanPageDown:
+    case kScanInsert:
+    case kScanDelete:
+    case kScanF11:
+    case kScanF12: return true;
+    default: return false;
   }
 }
 

@@ -28,17 +28,14 @@ inline constexpr std::string_view kUpperPrompt = "Enter the Upper Number of your
 // Range entry: this line from (14, 7), the range line from (8, 8). The
 // formats here and below take the range limit for their %d, as the
 // dialogue's printf calls do.
-inline constexpr std::string_view kRangeIntro =
-    "This OS/2 Software will provide Pick-6 TAVEK numbers";
-inline constexpr std::string_view kRangeLineFormat =
-    "in the range of 1 to %d for any TAVEK that meets this criteria.";
+inline constexpr std::string_view kRangeIntro = "This OS/2 Software will provide Pick-6 TAVEK numbers";
+inline constexpr std::string_view kRangeLineFormat = "in the range of 1 to %d for any TAVEK that meets this criteria.";
 
 // Picks window: the title from (24, 1); on row 25 from column 7 the keep
 // prompt, or once twenty rows are kept the full-screen message (70
 // characters, its spaces included).
 inline constexpr std::string_view kPicksTitleFormat = "Pick 6 1-%d Tavek Picks Window";
-inline constexpr std::string_view kKeepPrompt =
-    "Keep this pick? Press N = Reject, Q = Quit, any other to continue.. ";
+inline constexpr std::string_view kKeepPrompt = "Keep this pick? Press N = Reject, Q = Quit, any other to continue.. ";
 inline constexpr std::string_view kFullScreenMessage =
     "         All Picks Made for This Screen.. Press any key....           ";
 
@@ -59,8 +56,7 @@ inline std::string BlankRow() { return std::string(kScreenColumns, ' '); }
 // `format` with `number` in place of its one %d, as printf would write it.
 inline std::string FormatText(std::string_view format, int number) {
   size_t at = format.find("%d");
-  return std::string(format.substr(0, at)) + std::to_string(number) +
-         std::string(format.substr(at + 2));
+  return std::string(format.substr(0, at)) + std::to_string(number) + std::string(format.substr(at + 2));
 }
 
 // "in the range of 1 to <rangeLimit> for any TAVEK that meets this criteria."

@@ -1,10 +1,11 @@
 // The clock reading from local date and time, and the zone setup from TZ.
+#include "clock.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 
-#include "clock.h"
 #include "scoped_override.h"
 
 namespace {
@@ -119,15 +120,15 @@ const ZoneCase kZones[] = {
     {"EST5E", 18000, false},
     {"EST5ED", 18000, false},
     {"EST5E1T", 18000, false},
-    {"EST5 EDT", 18000, true},       // non-letters before the name are skipped
-    {"EST5:30EDT", 18000, true},     // no minutes part
+    {"EST5 EDT", 18000, true},    // non-letters before the name are skipped
+    {"EST5:30EDT", 18000, true},  // no minutes part
     {"EST+5EDT", 18000, true},
     {"JST-9", -32400, false},
     {"EST05", 18000, false},
     {"EST0", 0, false},
     {"EST596523", 2147482800, false},  // largest offset that fits
     {"EST-596523", -2147482800, false},
-    {"EST596524", 18000, true},        // seconds no longer fit in 32 bits
+    {"EST596524", 18000, true},  // seconds no longer fit in 32 bits
     {"EST-596524EDT", 18000, true},
     {"EST99999999999999999999999EDT", 18000, true},
 };

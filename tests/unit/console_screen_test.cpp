@@ -8,8 +8,8 @@ namespace {
 // The window as 0-based left, top, right, bottom.
 std::string Window() {
   const ConsoleState& s = consoleState;
-  return std::to_string(s.windowLeft) + "," + std::to_string(s.windowTop) + "," + std::to_string(s.windowRight) +
-         "," + std::to_string(s.windowBottom);
+  return std::to_string(s.windowLeft) + "," + std::to_string(s.windowTop) + "," + std::to_string(s.windowRight) + "," +
+         std::to_string(s.windowBottom);
 }
 
 TEST(ConInit, TakesSizeAndAttributeUnderTheCursorLessBlink) {
@@ -55,14 +55,10 @@ TEST(ConSetWindow, AcceptsOnlyRectanglesOnTheScreen) {
   };
   const Case cases[] = {
       {0, 0, 80, 25, "0,0,79,24", "40,12"},  // 0 is off a 1-based screen
-      {1, 1, 80, 25, "0,0,79,24", "0,0"},
-      {1, 1, 81, 25, "0,0,79,24", "40,12"},
-      {1, 1, 80, 26, "0,0,79,24", "40,12"},
-      {5, 3, 4, 10, "0,0,79,24", "40,12"},
-      {2, 9, 10, 8, "0,0,79,24", "40,12"},
-      {-3, 1, 10, 10, "0,0,79,24", "40,12"},
-      {3, 3, 3, 3, "2,2,2,2", "2,2"},
-      {80, 25, 80, 25, "79,24,79,24", "79,24"},
+      {1, 1, 80, 25, "0,0,79,24", "0,0"},    {1, 1, 81, 25, "0,0,79,24", "40,12"},
+      {1, 1, 80, 26, "0,0,79,24", "40,12"},  {5, 3, 4, 10, "0,0,79,24", "40,12"},
+      {2, 9, 10, 8, "0,0,79,24", "40,12"},   {-3, 1, 10, 10, "0,0,79,24", "40,12"},
+      {3, 3, 3, 3, "2,2,2,2", "2,2"},        {80, 25, 80, 25, "79,24,79,24", "79,24"},
       {11, 6, 30, 15, "10,5,29,14", "10,5"},
   };
   for (const Case& c : cases) {
@@ -82,18 +78,10 @@ TEST(ConGotoXY, MovesOnlyWithinTheWindow) {
     const char* cursor;  // "40,12" where the move is refused
   };
   const Case cases[] = {
-      {{1, 1, 80, 25}, 1, 1, "0,0"},
-      {{1, 1, 80, 25}, 80, 25, "79,24"},
-      {{1, 1, 80, 25}, 0, 5, "40,12"},
-      {{1, 1, 80, 25}, 81, 5, "40,12"},
-      {{1, 1, 80, 25}, 5, 26, "40,12"},
-      {{1, 1, 80, 25}, 5, -1, "40,12"},
-      {{11, 6, 30, 15}, 1, 1, "10,5"},
-      {{11, 6, 30, 15}, 20, 10, "29,14"},
-      {{11, 6, 30, 15}, 21, 1, "40,12"},
-      {{11, 6, 30, 15}, 1, 11, "40,12"},
-      {{3, 3, 3, 3}, 1, 1, "2,2"},
-      {{3, 3, 3, 3}, 2, 1, "40,12"},
+      {{1, 1, 80, 25}, 1, 1, "0,0"},     {{1, 1, 80, 25}, 80, 25, "79,24"},  {{1, 1, 80, 25}, 0, 5, "40,12"},
+      {{1, 1, 80, 25}, 81, 5, "40,12"},  {{1, 1, 80, 25}, 5, 26, "40,12"},   {{1, 1, 80, 25}, 5, -1, "40,12"},
+      {{11, 6, 30, 15}, 1, 1, "10,5"},   {{11, 6, 30, 15}, 20, 10, "29,14"}, {{11, 6, 30, 15}, 21, 1, "40,12"},
+      {{11, 6, 30, 15}, 1, 11, "40,12"}, {{3, 3, 3, 3}, 1, 1, "2,2"},        {{3, 3, 3, 3}, 2, 1, "40,12"},
       {{3, 3, 3, 3}, 1, 2, "40,12"},
   };
   for (const Case& c : cases) {
@@ -115,11 +103,11 @@ TEST(ConAttribute, SettersKeepTheOtherBits) {
     uint8_t after;
   };
   const Case cases[] = {
-      {0x07, Color, 15, 0x0F},      {0x0F, Background, 1, 0x1F}, {0x1F, Background, 0, 0x0F},
-      {0x1F, Color, 0x9E, 0x9E},    // blink comes from the colour
-      {0x1F, Color, 0x2E, 0x1E},    // bits 4-6 of the colour are ignored
-      {0x0F, Background, 9, 0x1F},  // only the low three bits count
-      {0x9E, Background, 2, 0xAE},  // blink is kept
+      {0x07, Color, 15, 0x0F},     {0x0F, Background, 1, 0x1F},
+      {0x1F, Background, 0, 0x0F}, {0x1F, Color, 0x9E, 0x9E},  // blink comes from the colour
+      {0x1F, Color, 0x2E, 0x1E},                               // bits 4-6 of the colour are ignored
+      {0x0F, Background, 9, 0x1F},                             // only the low three bits count
+      {0x9E, Background, 2, 0xAE},                             // blink is kept
   };
   for (const Case& c : cases) {
     ResetConsole();

@@ -52,9 +52,8 @@ TEST_P(LowEntryTest, StartScreenReturnsUntilSixValuesCanBeDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, LowEntryTest,
-                         ::testing::Values(EntryCase{"5\r", false}, EntryCase{"-5\r", false},
-                                           EntryCase{"1\r", false}, EntryCase{"0\r", false},
-                                           EntryCase{"-\r", false}, EntryCase{"x", false},
+                         ::testing::Values(EntryCase{"5\r", false}, EntryCase{"-5\r", false}, EntryCase{"1\r", false},
+                                           EntryCase{"0\r", false}, EntryCase{"-\r", false}, EntryCase{"x", false},
                                            EntryCase{"6\r", true}, EntryCase{"-6\r", true}));
 
 TEST_F(DialogueTest, SecondEntryAfterALowOneOpensTheWindow) {

@@ -41,15 +41,12 @@ TEST_P(RangeFieldTest, SetsValuesShowsRangeAndReadsExactlyTheTypedKeys) {
   EXPECT_TRUE(EveryCellHas(0x1F));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, RangeFieldTest,
-    ::testing::Values(FieldCase{"49x", 49, 49}, FieldCase{"49\r", 49, 49},
-                      FieldCase{"99x", 99, 99}, FieldCase{"7\r", 7, 7},
-                      FieldCase{"07x", 7, 7}, FieldCase{" 7\r", 7, 7},
-                      FieldCase{"+8x", 8, 8}, FieldCase{"-9x", -9, 119},
-                      FieldCase{"-6x", -6, 122}, FieldCase{"0\r", 0, 0},
-                      FieldCase{"5x", 5, 5}, FieldCase{"-\r", 0, 0}, FieldCase{"x", 0, 0},
-                      FieldCase{"7\b", 7, 7}));
+INSTANTIATE_TEST_SUITE_P(Keys, RangeFieldTest,
+                         ::testing::Values(FieldCase{"49x", 49, 49}, FieldCase{"49\r", 49, 49},
+                                           FieldCase{"99x", 99, 99}, FieldCase{"7\r", 7, 7}, FieldCase{"07x", 7, 7},
+                                           FieldCase{" 7\r", 7, 7}, FieldCase{"+8x", 8, 8}, FieldCase{"-9x", -9, 119},
+                                           FieldCase{"-6x", -6, 122}, FieldCase{"0\r", 0, 0}, FieldCase{"5x", 5, 5},
+                                           FieldCase{"-\r", 0, 0}, FieldCase{"x", 0, 0}, FieldCase{"7\b", 7, 7}));
 
 TEST_F(DialogueTest, TwoDigitsWaitForAThirdKey) {
   PickStartScreen();

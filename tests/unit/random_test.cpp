@@ -1,10 +1,11 @@
 // The generator, its range reduction and its seeding from the clock.
+#include "random.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 
 #include "clock.h"
-#include "random.h"
 #include "scoped_override.h"
 
 namespace {
@@ -104,8 +105,7 @@ TEST_F(RandomTest, WorkedRowsWithSeedOne) {
   for (const Case& c : cases) {
     RndSeed(1);
     for (int i = 0; i < c.count; ++i)
-      EXPECT_EQ(1 + RndBelow(c.bound), c.candidates[i])
-          << "bound " << c.bound << " candidate " << i;
+      EXPECT_EQ(1 + RndBelow(c.bound), c.candidates[i]) << "bound " << c.bound << " candidate " << i;
   }
 }
 

@@ -24,8 +24,8 @@ TEST(TerminalGlyphs, SampleOfTheUpperHalf) {
   struct {
     int byte;
     char32_t glyph;
-  } samples[] = {{0x80, U'Ç'}, {0x9B, U'¢'}, {0xA8, U'¿'}, {0xB0, U'░'}, {0xB3, U'│'}, {0xC4, U'─'},
-                 {0xC9, U'╔'}, {0xDB, U'█'}, {0xE0, U'α'}, {0xE1, U'ß'}, {0xE3, U'π'}, {0xF1, U'±'},
+  } samples[] = {{0x80, U'Ç'}, {0x9B, U'¢'}, {0xA8, U'¿'}, {0xB0, U'░'},     {0xB3, U'│'}, {0xC4, U'─'},
+                 {0xC9, U'╔'}, {0xDB, U'█'}, {0xE0, U'α'}, {0xE1, U'ß'},     {0xE3, U'π'}, {0xF1, U'±'},
                  {0xFB, U'√'}, {0xFD, U'²'}, {0xFE, U'■'}, {0xFF, U'\u00A0'}};
   for (auto s : samples) EXPECT_EQ(GlyphCodePoint(s.byte), s.glyph) << "byte " << s.byte;
 }

@@ -16,7 +16,9 @@ struct Key {
   bool operator==(const Key&) const = default;
 };
 
-void PrintTo(const Key& key, std::ostream* os) { *os << "{" << key.charCode << ", 0x" << std::hex << key.scanCode << "}"; }
+void PrintTo(const Key& key, std::ostream* os) {
+  *os << "{" << key.charCode << ", 0x" << std::hex << key.scanCode << "}";
+}
 
 Key Ext(int scan) { return {0, scan}; }
 Key Ch(int code) { return {code, 0}; }
@@ -62,18 +64,25 @@ const Case kCases[] = {
     {"xterm cursor keys", "\x1b[A\x1b[B\x1b[C\x1b[D", {Ext(0x48), Ext(0x50), Ext(0x4D), Ext(0x4B)}},
     {"application-mode cursor keys", "\x1bOA\x1bOB\x1bOC\x1bOD", {Ext(0x48), Ext(0x50), Ext(0x4D), Ext(0x4B)}},
     {"xterm Home and End", "\x1b[H\x1b[F\x1bOH\x1bOF", {Ext(0x47), Ext(0x4F), Ext(0x47), Ext(0x4F)}},
-    {"modifier parameters", "\x1b[1;5A\x1b[1;2D\x1b[1;3H\x1b[3;5~\x1b[1;2P",
+    {"modifier parameters",
+     "\x1b[1;5A\x1b[1;2D\x1b[1;3H\x1b[3;5~\x1b[1;2P",
      {Ext(0x48), Ext(0x4B), Ext(0x47), Ext(0x53), Ext(0x3B)}},
-    {"VT220 editing keys", "\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~",
+    {"VT220 editing keys",
+     "\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~",
      {Ext(0x47), Ext(0x52), Ext(0x53), Ext(0x4F), Ext(0x49), Ext(0x51)}},
     {"rxvt Home and End", "\x1b[7~\x1b[8~", {Ext(0x47), Ext(0x4F)}},
-    {"rxvt modified keys", "\x1b[2^\x1b[3$\x1b[5@\x1b[a\x1bOd", {Ext(0x52), Ext(0x53), Ext(0x49), Ext(0x48), Ext(0x4B)}},
+    {"rxvt modified keys",
+     "\x1b[2^\x1b[3$\x1b[5@\x1b[a\x1bOd",
+     {Ext(0x52), Ext(0x53), Ext(0x49), Ext(0x48), Ext(0x4B)}},
     {"F1-F4 as SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {Ext(0x3B), Ext(0x3C), Ext(0x3D), Ext(0x3E)}},
-    {"F1-F5 numbered", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
+    {"F1-F5 numbered",
+     "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~",
      {Ext(0x3B), Ext(0x3C), Ext(0x3D), Ext(0x3E), Ext(0x3F)}},
-    {"F6-F12", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+    {"F6-F12",
+     "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
      {Ext(0x40), Ext(0x41), Ext(0x42), Ext(0x43), Ext(0x44), Ext(0x85), Ext(0x86)}},
-    {"Linux console F1-F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+    {"Linux console F1-F5",
+     "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
      {Ext(0x3B), Ext(0x3C), Ext(0x3D), Ext(0x3E), Ext(0x3F)}},
     {"unknown sequences swallowed whole", "\x1b[Z\x1b[25~\x1b[?1;2c\x1b[[F\x1b[9A\x1bOx-", {Ch('-')}},
     {"over-long sequence swallowed to its end", "\x1b[" + std::string(40, '1') + "~x", {Ch('x')}},
@@ -83,12 +92,14 @@ const Case kCases[] = {
     {"ESC ESC [A: Escape, then Up", "\x1b\x1b[A", {Ch(27), Ext(0x48)}},
     {"lone ESC after quiet", "\x1b", {Ch(27)}},
     {"unfinished sequence dropped after quiet", "\x1b[1;5", {}},
-    {"UTF-8 to code page 437", "\xc3\xa9\xc3\x87\xe2\x95\x94\xe2\x98\xba\xce\xb1\xc2\xa0",
+    {"UTF-8 to code page 437",
+     "\xc3\xa9\xc3\x87\xe2\x95\x94\xe2\x98\xba\xce\xb1\xc2\xa0",
      {Ch(0x82), Ch(0x80), Ch(0xC9), Ch(1), Ch(0xE0), Ch(0xFF)}},
     {"UTF-8 without a 437 glyph swallowed", "\xe2\x82\xac\xf0\x9f\x98\x80x", {Ch('x')}},
     {"invalid bytes as they are", "\xff\xc0\x80\xfe", {Ch(0xFF), Ch(0xC0), Ch(0x80), Ch(0xFE)}},
     {"broken UTF-8 gives its bytes", "\xe2\x95z", {Ch(0xE2), Ch(0x95), Ch('z')}},
-    {"overlong and surrogate UTF-8 give bytes", "\xe0\x80\xa0\xed\xa0\x80",
+    {"overlong and surrogate UTF-8 give bytes",
+     "\xe0\x80\xa0\xed\xa0\x80",
      {Ch(0xE0), Ch(0x80), Ch(0xA0), Ch(0xED), Ch(0xA0), Ch(0x80)}},
     {"unfinished UTF-8 after quiet gives its bytes", "\xe2\x95", {Ch(0xE2), Ch(0x95)}},
 };
@@ -159,8 +170,8 @@ TEST(TerminalKeys, EndlessParametersNeverGrowPending) {
 // Any byte stream: few keys per byte, extended keys only with a known scan
 // code, the pending part bounded, and nothing pending once input is quiet.
 TEST(TerminalKeys, RandomInputStaysBoundedAndSettles) {
-  const std::set<int> kScans = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x47, 0x48,
-                                0x49, 0x4B, 0x4D, 0x4F, 0x50, 0x51, 0x52, 0x53, 0x85, 0x86};
+  const std::set<int> kScans = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x47,
+                                0x48, 0x49, 0x4B, 0x4D, 0x4F, 0x50, 0x51, 0x52, 0x53, 0x85, 0x86};
   const std::string kAlphabet = "\x1b[O;0123456789~^$@ABCDHFPQRSaz\r\x7f\xc3\xa9\xe2\x95\x94\xff";
   std::mt19937 random(437);
   for (bool utf8 : {true, false}) {
@@ -168,8 +179,8 @@ TEST(TerminalKeys, RandomInputStaysBoundedAndSettles) {
     KeyInit(&decoder, utf8);
     int64_t now = 0;
     for (int i = 0; i < 200000; ++i) {
-      uint8_t byte = random() % 3 ? static_cast<uint8_t>(kAlphabet[random() % kAlphabet.size()])
-                                  : static_cast<uint8_t>(random());
+      uint8_t byte =
+          random() % 3 ? static_cast<uint8_t>(kAlphabet[random() % kAlphabet.size()]) : static_cast<uint8_t>(random());
       now += random() % 8 == 0 ? static_cast<int64_t>(random() % 60) : 0;
       DeviceKey keys[kKeyMaxOut];
       int count = KeyFeed(&decoder, byte, now, keys);

@@ -1,7 +1,6 @@
 // The system-call seam: writes survive EINTR, partial writes and EAGAIN;
 // reads are retried on EINTR.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cerrno>

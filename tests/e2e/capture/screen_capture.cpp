@@ -34,21 +34,36 @@ void ApplySgr(Pen& pen, std::vector<int> params) {
   if (params.empty()) params.push_back(0);
   for (size_t i = 0; i < params.size(); ++i) {
     int p = params[i];
-    if (p == 0) pen = Pen{};
-    else if (p == 1) pen.bold = true;
-    else if (p == 5 || p == 6) pen.blink = true;
-    else if (p == 7) pen.reverse = true;
-    else if (p == 22) pen.bold = false;
-    else if (p == 25) pen.blink = false;
-    else if (p == 27) pen.reverse = false;
-    else if (p >= 30 && p <= 37) pen.fg = p - 30;
-    else if (p == 38) pen.fg = ExtendedColour(params, i);
-    else if (p == 39) pen.fg = kDefaultColour;
-    else if (p >= 40 && p <= 47) pen.bg = p - 40;
-    else if (p == 48) pen.bg = ExtendedColour(params, i);
-    else if (p == 49) pen.bg = kDefaultColour;
-    else if (p >= 90 && p <= 97) pen.fg = p - 90 + 8;
-    else if (p >= 100 && p <= 107) pen.bg = p - 100 + 8;
+    if (p == 0)
+      pen = Pen{};
+    else if (p == 1)
+      pen.bold = true;
+    else if (p == 5 || p == 6)
+      pen.blink = true;
+    else if (p == 7)
+      pen.reverse = true;
+    else if (p == 22)
+      pen.bold = false;
+    else if (p == 25)
+      pen.blink = false;
+    else if (p == 27)
+      pen.reverse = false;
+    else if (p >= 30 && p <= 37)
+      pen.fg = p - 30;
+    else if (p == 38)
+      pen.fg = ExtendedColour(params, i);
+    else if (p == 39)
+      pen.fg = kDefaultColour;
+    else if (p >= 40 && p <= 47)
+      pen.bg = p - 40;
+    else if (p == 48)
+      pen.bg = ExtendedColour(params, i);
+    else if (p == 49)
+      pen.bg = kDefaultColour;
+    else if (p >= 90 && p <= 97)
+      pen.fg = p - 90 + 8;
+    else if (p >= 100 && p <= 107)
+      pen.bg = p - 100 + 8;
     // Other attributes (underline, italic, ...) do not occur in our screens.
   }
 }
@@ -95,20 +110,16 @@ int AnsiColour(int textModeColour) {
 }
 
 bool Cell::HasAttribute(uint8_t attribute) const {
-  return fg == AnsiColour(attribute & 0x0F) &&
-         bg == AnsiColour((attribute >> 4) & 0x07) &&
+  return fg == AnsiColour(attribute & 0x0F) && bg == AnsiColour((attribute >> 4) & 0x07) &&
          blink == ((attribute & 0x80) != 0) && !reverse;
 }
 
-const Cell& Screen::At(int column, int row) const {
-  return cells.at(row - 1).at(column - 1);
-}
+const Cell& Screen::At(int column, int row) const { return cells.at(row - 1).at(column - 1); }
 
 std::string Screen::Text(int row, int column, int length) const {
   if (length < 0) length = width - column + 1;
   std::string text;
-  for (int c = column; c < column + length && c <= width; ++c)
-    text += At(c, row).glyph;
+  for (int c = column; c < column + length && c <= width; ++c) text += At(c, row).glyph;
   return text;
 }
 
@@ -120,23 +131,19 @@ std::optional<std::pair<int, int>> Screen::Find(std::string_view text) const {
   return std::nullopt;
 }
 
-bool Screen::RowIsBlank(int row) const {
-  return Text(row).find_first_not_of(' ') == std::string::npos;
-}
+bool Screen::RowIsBlank(int row) const { return Text(row).find_first_not_of(' ') == std::string::npos; }
 
 bool Screen::operator==(const Screen& other) const {
-  return cells == other.cells && cursorColumn == other.cursorColumn &&
-         cursorRow == other.cursorRow && cursorVisible == other.cursorVisible;
+  return cells == other.cells && cursorColumn == other.cursorColumn && cursorRow == other.cursorRow &&
+         cursorVisible == other.cursorVisible;
 }
 
 std::string Screen::Dump() const {
   std::ostringstream out;
-  out << "cursor (" << cursorColumn << ", " << cursorRow << ")"
-      << (cursorVisible ? "" : " hidden") << "\n";
+  out << "cursor (" << cursorColumn << ", " << cursorRow << ")" << (cursorVisible ? "" : " hidden") << "\n";
   for (int row = 1; row <= height; ++row) {
     const Cell& first = At(1, row);
-    out << (row < 10 ? " " : "") << row << "|" << Text(row) << "| fg "
-        << first.fg << " bg " << first.bg << "\n";
+    out << (row < 10 ? " " : "") << row << "|" << Text(row) << "| fg " << first.fg << " bg " << first.bg << "\n";
   }
   return out.str();
 }
