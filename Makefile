@@ -11,7 +11,11 @@ DESTDIR    ?=
 # Configures build directory $(1) with options $(2), once.
 configure = @test -f $(1)/build.ninja || cmake -S . -B $(1) -G Ninja -DPICK6_WERROR=ON $(2)
 
-.PHONY: run program install package test unit build build-asan fuzz bench clean
+# Every C and C++ file of the project, for the format check.
+FORMAT_FILES := $(shell find main.cpp device console terminal random dialogue tests bench \
+                  -name '*.cpp' -o -name '*.h' -o -name '*.c')
+
+.PHONY: run program install package test unit format format-check build build-asan fuzz bench clean
 
 # The program alone, so that a first run takes seconds; the tests are
 # built by `make build` and `make test`.
@@ -40,9 +44,9 @@ build-asan:
 	$(call configure,$(ASAN_BUILD),-DPICK6_SANITIZE=ON)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# The bounded fuzz run comes first so that the test runs' summaries close
-# the output.
-test: build build-asan
+# The format check and the bounded fuzz run come first so that the test
+# runs' summaries close the output.
+test: format-check build build-asan
 	$(MAKE) fuzz
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
@@ -52,6 +56,14 @@ unit:
 	$(call configure,$(BUILD))
 	cmake --build $(BUILD) -j $(JOBS) --target unit_tests
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
+
+# The house style (.clang-format): format-check fails on any file that
+# differs from it, format rewrites them.
+format-check:
+	clang-format --dry-run -Werror $(FORMAT_FILES)
+
+format:
+	clang-format -i $(FORMAT_FILES)
 
 # A bounded libFuzzer run per target, from a copy of the seed corpus so the
 # repository stays as it is. Any crash, leak, sanitizer report or failed
