@@ -1,11 +1,11 @@
 """The peer of measure 1: peer_screens.c, an ncurses program that draws
 pick6's screens for the same keys, built into a temporary directory."""
 
-import os
 import shutil
 import subprocess
 
-BENCH_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from .programs import compile_program, compiler
+
 
 # (name, column, arguments, the terminal's own colours): the ways the peer
 # sets up white on blue. ncurses sends the colours it assumes as defaults
@@ -34,15 +34,11 @@ def ncurses_flags():
 def build_peer(tmp):
     """Compiles peer_screens.c into tmp. Returns (path, None), or (None, why)
     when there is no compiler or no ncurses to build it with."""
-    cc = os.environ.get("CC", "cc")
-    if not shutil.which(cc):
-        return None, "no C compiler (%s)" % cc
-    src = os.path.join(BENCH_DIR, "peer_screens.c")
-    exe = os.path.join(tmp, "peer_screens")
+    if not shutil.which(compiler()):
+        return None, "no C compiler (%s)" % compiler()
     cflags, libs = ncurses_flags()
     try:
-        out = subprocess.run([cc, "-O2"] + cflags + ["-o", exe, src] + libs,
-                             capture_output=True, text=True, timeout=120)
+        exe, out = compile_program("peer_screens", tmp, cflags, libs, check=False)
     except (OSError, subprocess.SubprocessError) as e:
         return None, "the compiler did not run: %s" % e
     if out.returncode != 0:

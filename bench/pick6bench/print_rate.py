@@ -7,18 +7,10 @@ import subprocess
 import tempfile
 import time
 
-BENCH_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from .programs import compile_program
+
 ROWS = 1000000
 UPPER = 49
-
-
-def build_reference(tmp):
-    """Compiles reference_print.c into tmp; returns the executable's path."""
-    src = os.path.join(BENCH_DIR, "reference_print.c")
-    exe = os.path.join(tmp, "reference_print")
-    cc = os.environ.get("CC", "cc")
-    subprocess.run([cc, "-O2", "-o", exe, src], check=True)
-    return exe
 
 
 def seconds_to_null(argv):
@@ -68,7 +60,7 @@ def measure_print(binary, runs):
                                     else "NOT all rows valid"))
     with tempfile.TemporaryDirectory() as tmp:
         try:
-            ref = build_reference(tmp)
+            ref, _ = compile_program("reference_print", tmp)
         except (subprocess.CalledProcessError, OSError) as e:
             print("cannot build the reference: %s\n" % e)
             return

@@ -8,11 +8,11 @@ import tempfile
 import time
 
 from .screen import BLUE, COLS, PROMPT_UPPER, ROWS, TITLE, VERSION
+from .programs import compile_program
 from .session import DEFAULT_TERM, Session
 from .terminal import BG, Terminal
 from .terminfo import capabilities
 
-BENCH_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def first_screen_done(term):
@@ -87,15 +87,6 @@ def time_to_screen(argv, bce):
         s.close()
 
 
-def build_reference(tmp):
-    """Compiles reference_screen.c into tmp; returns the executable's path."""
-    src = os.path.join(BENCH_DIR, "reference_screen.c")
-    exe = os.path.join(tmp, "reference_screen")
-    cc = os.environ.get("CC", "cc")
-    subprocess.run([cc, "-O2", "-o", exe, src], check=True)
-    return exe
-
-
 def measure_startup(binary, runs):
     """Prints the median start-up of binary and the reference over runs
     alternated runs each, and their ratio."""
@@ -103,7 +94,7 @@ def measure_startup(binary, runs):
     detection_check()
     with tempfile.TemporaryDirectory() as tmp:
         try:
-            ref = build_reference(tmp)
+            ref, _ = compile_program("reference_screen", tmp)
         except (subprocess.CalledProcessError, OSError) as e:
             print("cannot build the reference: %s\n" % e)
             return
