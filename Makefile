@@ -12,7 +12,7 @@ DESTDIR    ?=
 configure = @test -f $(1)/build.ninja || cmake -S . -B $(1) -G Ninja -DPICK6_WERROR=ON $(2)
 
 # Every C and C++ file of the project, for the format check.
-FORMAT_FILES := $(shell find main.cpp device console terminal random dialogue tests bench \
+FORMAT_FILES := $(shell find main.cpp status device console codec terminal random dialogue tests bench \
                   -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
 .PHONY: run program install package test unit format format-check build build-asan fuzz bench clean

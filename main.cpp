@@ -1,27 +1,19 @@
 // Start-up: the command line; then either the rows for a script, or the
 // journal, the terminal, the console, the time zone and the dialogue, which
 // ends the process itself.
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
-#include "clock.h"
 #include "console.h"
 #include "journal.h"
 #include "pick.h"
+#include "random.h"
+#include "status.h"
 #include "terminal.h"
 
 namespace {
-
-constexpr int kStatusUsage = 2;
-// Picks that did not reach their file: kept rows not saved to the journal,
-// or rows that standard output did not take.
-constexpr int kStatusPicksLost = 3;
 
 constexpr int32_t kPrintUpperMin = 6;   // fewer values cannot fill a row
 constexpr int32_t kPrintUpperMax = 99;  // the most the two-character field takes
@@ -108,28 +100,16 @@ const char* JournalReason(int error) {
 
 // ---- --print
 
-int printError = 0;  // errno of the write that failed
-
-// Hands all of bytes to standard output; 1 when a write fails.
+// Hands the rows to standard output; stdio carries on after short writes.
 int WriteOut(const char* bytes, size_t size) {
-  while (size > 0) {
-    ssize_t written = write(STDOUT_FILENO, bytes, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      printError = written < 0 ? errno : EIO;
-      return 1;
-    }
-    bytes += written;
-    size -= static_cast<size_t>(written);
-  }
-  return 0;
+  return std::fwrite(bytes, 1, size, stdout) == size && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 int RunPrint(const Command& command) {
   RndZoneSetup();
-  if (PickPrintRows(command.upper, command.count, WriteOut) == 0) return 0;
-  std::fprintf(stderr, "pick6: cannot write the picks: %s\n", std::strerror(printError));
-  return kStatusPicksLost;
+  if (PickPrintRows(command.upper, command.count, WriteOut) == 0) return kExitOk;
+  std::fprintf(stderr, "pick6: cannot write the picks: %s\n", std::strerror(errno));
+  return kExitPicksLost;
 }
 
 // ---- The dialogue with a journal
@@ -137,12 +117,11 @@ int RunPrint(const Command& command) {
 const char* savePath = nullptr;
 
 // The quit key's way out: its status tells when kept rows were lost.
-void ExitDialogue(int code) { std::exit(code == 0 && JournalUnsaved() > 0 ? kStatusPicksLost : code); }
+void ExitDialogue(int status) { TermEnd(status == kExitOk && JournalUnsaved() > 0 ? kExitPicksLost : status); }
 
-// Runs at exit, however the dialogue ended (the quit key, end of input, a
-// signal): the terminal first, so that the line comes after the picture.
+// Runs once the terminal is restored, however the dialogue ended (the quit
+// key, end of input, a signal), so that the line comes after the picture.
 void ReportUnsaved() {
-  TermRestore();
   int unsaved = JournalUnsaved();
   if (unsaved == 0) return;
   std::fprintf(stderr, "pick6: %d kept %s not saved to ", unsaved, unsaved == 1 ? "row was" : "rows were");
@@ -155,12 +134,9 @@ int OpenJournal(const char* path) {
     std::fputs("pick6: cannot append to ", stderr);
     PutName(path);
     std::fprintf(stderr, ": %s\n", JournalReason(error));
-    return kStatusUsage;
+    return kExitUnusable;
   }
   savePath = path;
-  // A reader that went away then costs rows, which are reported, rather
-  // than ending the program with the terminal still raw.
-  std::signal(SIGPIPE, SIG_IGN);
   return 0;
 }
 
@@ -169,20 +145,18 @@ int OpenJournal(const char* path) {
 int main(int argc, char** argv) {
   Command command = ParseCommand(argc, argv);
   switch (command.kind) {
-    case Command::kUsage: std::fputs(kUsageLine, stderr); return kStatusUsage;
-    case Command::kHelp: PrintHelp(); return 0;
-    case Command::kVersion: std::puts("pick6 " PICK6_VERSION); return 0;
+    case Command::kUsage: std::fputs(kUsageLine, stderr); return kExitUnusable;
+    case Command::kHelp: PrintHelp(); return kExitOk;
+    case Command::kVersion: std::puts("pick6 " PICK6_VERSION); return kExitOk;
     case Command::kPrint: return RunPrint(command);
     case Command::kDialogue: break;
   }
   if (command.savePath != nullptr)
     if (int status = OpenJournal(command.savePath)) return status;
-  if (int status = TermStart()) return status;
-  // Registered after TermStart's restore, so it runs before it.
-  if (savePath != nullptr) std::atexit(ReportUnsaved);
-  pickExit = ExitDialogue;
+  if (int status = TermStart(ReportUnsaved)) return status;
+  PickSetExit(ExitDialogue);
   ConInit();
   RndZoneSetup();
   PickMain();
-  return 0;
+  return kExitOk;
 }

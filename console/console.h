@@ -32,10 +32,9 @@ struct KeyboardState {
   uint8_t pendingScanCode = 0;
 };
 
-// Exported: the screen and the text output both keep to it, and tests set
-// the attribute directly.
-extern ConsoleState consoleState;
-extern const int wrapLineStep;  // rows the cursor moves down at a wrap
+// The console's record, owned by the screen unit; changed only through the
+// operations below.
+const ConsoleState& ConState();
 
 // The keyboard's record, owned by the keyboard unit; read-only for tests.
 const KeyboardState& ConKeyboardState();

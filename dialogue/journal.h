@@ -5,8 +5,6 @@
 // afterwards loses nothing already kept.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -24,14 +22,6 @@ constexpr int kJournalShortWrite = -2;
 // newline make 113.
 constexpr int kJournalLineMax = 128;
 
-// The system calls a kept row costs, replaceable so that tests can inject
-// failures, short writes and interruptions.
-struct JournalCalls {
-  ssize_t (*write)(int fd, const void* data, size_t size);
-  int (*fsync)(int fd);
-};
-extern JournalCalls journalCalls;
-
 // Opens path for appending as the journal of kept rows, creating it (mode
 // 0666 less the umask) when missing, on a descriptor above standard error;
 // closes a journal already open first. Returns 0, or the reason it cannot
@@ -45,15 +35,15 @@ void JournalClose();
 
 // Writes into line the journal line of a row kept at the local time when:
 // the date and time as ISO 8601 to the second, a tab, the range as the
-// picks window's title shows it ("1-" and rangeLimit), a tab, the row's
+// picks window's title shows it ("1-" and range), a tab, the row's
 // numbers separated by single spaces, and a newline. Returns its length.
-int JournalFormatLine(char (&line)[kJournalLineMax], const tm& when, int32_t rangeLimit, const PickRow& row);
+int JournalFormatLine(char (&line)[kJournalLineMax], const tm& when, int32_t range, const PickRow& row);
 
 // Appends the line of a row kept now (the C library's local time) with one
 // write, then syncs it to disk. Does nothing when no journal is open. A row
 // whose line could not be written whole, or could not be synced on a file
 // that supports syncing, counts as not saved; the dialogue is not told.
-void JournalKeep(int32_t rangeLimit, const PickRow& row);
+void JournalKeep(int32_t range, const PickRow& row);
 
 // Kept rows not saved since the journal was opened.
 int JournalUnsaved();

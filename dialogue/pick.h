@@ -7,11 +7,15 @@
 extern int32_t enteredUpper;  // the number as typed: bounds the draw
 extern int32_t rangeLimit;    // the number as shown: enteredUpper AND 0x7F
 
-// Ends the process; std::exit unless a test puts its own in place.
-extern void (*pickExit)(int code);
+// How the dialogue ends the process with a status: std::exit unless
+// start-up or a test puts its own way out in place.
+using PickExit = void (*)(int status);
+// Puts exitRoutine in place of the way out in use and returns that one.
+PickExit PickSetExit(PickExit exitRoutine);
 
 // Runs the whole dialogue: start screen, range entry (asked again until six
-// numbers can be drawn), then the picks window. Returns only if pickExit does.
+// numbers can be drawn), then the picks window. Returns only if the way out
+// does (PickSetExit).
 void PickMain();
 // Paints the start screen in white on blue; leaves the cursor behind the
 // prompt, at column 59 of row 7, where the range field begins.
@@ -21,7 +25,7 @@ void PickStartScreen();
 // rangeLimit.
 void PickRangeEntry();
 // The main loop: fills screens of twenty rows until the user quits. Returns
-// only if pickExit returns.
+// only if the way out does.
 void PickWindow();
 // Draws six distinct numbers in 1..|enteredUpper| and writes them in
 // ascending order on the given screen row, columns 1-61. Draws nothing when

@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, ControlByteEcho,
                                            EchoedByte{"UnitSeparatorUtf8", 0x1F, "C.UTF-8", "\u25BC"},
                                            EchoedByte{"EscapeAscii", 0x1B, "C", nullptr},
                                            EchoedByte{"ShiftOutAscii", 0x0E, "C", nullptr}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(TypeAhead, KeysFasterThanTheScreenAreAllAnswered) {
   TmuxSession tmux;
@@ -318,7 +318,7 @@ TEST_P(Suspend, CtrlZAndFgAtTheFieldAndAtThePrompt) {
 
 // Typed at the prompt, pick6 is the job's only process.
 INSTANTIATE_TEST_SUITE_P(OwnJob, Suspend, ::testing::Values(Job{"Direct", TmuxSession::Pick6Command()}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // Started by another program, as `make run` does, the job holds a parent
 // that stops at once: the shell takes the terminal back while pick6 is
@@ -326,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(OwnJob, Suspend, ::testing::Values(Job{"Direct", TmuxSe
 // shielded from SIGTTOU would stop it with the shell left in raw mode.
 INSTANTIATE_TEST_SUITE_P(UnderAParent, Suspend,
                          ::testing::Values(Job{"Sh", "sh -c \"" + TmuxSession::Pick6Command() + "; exit \\$?\""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace e2e

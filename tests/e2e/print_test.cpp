@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, PrintAccepts,
                                            Accepted{"TheLeastUpper", "--print 6 3", 6, 3},
                                            Accepted{"TheMostUpper", "--print 99 1000", 99, 1000},
                                            Accepted{"LeadingZeros", "--print 007 0002", 7, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(PrintTest, IntoAFileTheSameRows) {
   RunResult result = Pick6("--print 49 500 > rows");
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"CountWrappingToOne", "--print 49 4294967297"}, Refused{"ExtraArgument", "--print 49 2 3"},
         Refused{"PrintWithSave", "--print 49 --save picks"}, Refused{"SaveWithPrint", "--save picks --print 49"},
         Refused{"SaveWithTwoFiles", "--save picks b"}, Refused{"PrintWithHelp", "--print 49 --help"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 struct WriteFailure {
   const char* name;
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFailure{"ReaderGone",
                                    "(env --default-signal=PIPE %s; echo $? > status) | head -c 1 > /dev/null", 128 + 13,
                                    ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // The seed is the clock's second: rows printed in the second in which a
 // picks window opens are the rows of its first screen. Tried again when

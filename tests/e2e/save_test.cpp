@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, SavedSession,
                          ::testing::Values(WayOut{"QuitKey", "Q", 0, 0}, WayOut{"Sigterm", "", SIGTERM, 128 + SIGTERM},
                                            WayOut{"Sighup", "", SIGHUP, 128 + SIGHUP},
                                            WayOut{"CtrlC", "\x03", 0, 128 + SIGINT}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // Two sessions typed at together append to one file: every line whole and
 // each session's rows in its own order. The ranges tell them apart.
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, FullDisk,
                          ::testing::Values(FullDiskCase{"QuitKey", "q", 0, false, 3},
                                            FullDiskCase{"Sigterm", "", SIGTERM, false, 128 + SIGTERM},
                                            FullDiskCase{"EndOfInput", "", 0, true, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // A file name is outside input: its control bytes reach the terminal in the
 // refusal only as text, so a name cannot colour the screen or move the

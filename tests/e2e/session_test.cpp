@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, Bounds,
                                            Bound{"SpaceFirst", " 7\r", 7, 7, ""},
                                            // Enter before the digits sends their echo to column 1.
                                            Bound{"EnterFirst", "\r49\r", 49, 49, "49"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // Cursor and function keys arrive in two reads, 0 and the PC scan code;
 // each read answers whatever waits next. `rowsBefore` kept rows are shown
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, TwoReads,
                              TwoReadKey{"PageDownQuits", 1, "\x1b[6~", 0, false},
                              // 0 keeps the twentieth row; scan code 0x53 ends the full-screen wait.
                              TwoReadKey{"DeleteOnTheTwentiethRow", 20, "\x1b[3~", 1, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(PickOracle, MatchesTheWorkedExamples) {
   PickOracle oracle(1);
@@ -229,7 +229,7 @@ TEST_P(Clock, SeedsEachScreenWithTheClockReading) {
 INSTANTIATE_TEST_SUITE_P(Zones, Clock,
                          ::testing::Values(Zone{"Utc", "UTC0", {0}}, Zone{"NineHoursEast", "JST-9", {0}},
                                            Zone{"NotAccepted", "UTC", {18000, 14400}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace e2e

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"pick6: cannot append to /dev/tty: it is a terminal"},
                        {}},
         NoDialogueCase{"SaveWithoutAFile", 80, 25, "--save > out 2> err", 2, {"usage"}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // Keys from a pipe or file: they drive the dialogue, and their end ends the
 // program with status 1 and the terminal restored; what was drawn stays.

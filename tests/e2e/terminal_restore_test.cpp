@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WayOut{"Sighup", SIGHUP, "", 128 + SIGHUP}, WayOut{"Sigquit", SIGQUIT, "", 128 + SIGQUIT},
                       WayOut{"CtrlC", 0, "\x03", 128 + SIGINT}, WayOut{"CtrlBackslash", 0, "\x1c", 128 + SIGQUIT},
                       WayOut{"QuitKey", 0, "49\rxq", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace e2e

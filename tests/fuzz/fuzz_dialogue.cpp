@@ -41,7 +41,7 @@ constexpr int kLastPickRow = 21;
 constexpr int kPromptRow = 24;
 constexpr int kRowWidth = 61;  // 14 spaces, six numbers, five separators
 
-// Thrown by the key source when the stream ends and by pickExit, to bring
+// Thrown by the key source when the stream ends and by the way out, to bring
 // the never-returning dialogue back to the harness.
 struct RunEnded {};
 
@@ -229,8 +229,8 @@ void ResetAll(const uint8_t* data, size_t size) {
   rangeLimit = 0;
   RndSeed(1);
   RndZoneSetupFrom(nullptr);
-  rndReadClock = FuzzClock;
-  pickExit = FuzzExit;
+  RndSetClockReader(FuzzClock);
+  PickSetExit(FuzzExit);
 }
 
 }  // namespace

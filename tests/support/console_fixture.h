@@ -40,6 +40,13 @@ inline void ResetConsole(int columns = 80, int rows = 25) {
   DevClearCalls();
 }
 
+// Sets the console's whole attribute through its two setters: the colour
+// gives bits 0-3 and the blink bit, the background bits 4-6.
+inline void SetAttribute(uint8_t attribute) {
+  ConSetTextColor(attribute & 0x8F);
+  ConSetTextBackground(attribute >> 4);
+}
+
 // Queues each byte of text as a key with that character code.
 inline void TypeText(std::string_view text) {
   for (unsigned char c : text) scriptedKeys.push_back({DeviceKey{c, 0}, false});

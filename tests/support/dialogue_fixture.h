@@ -4,7 +4,7 @@
 // The generator is seeded through the clock seam: the zone is UTC without
 // daylight saving and the k-th clock reading is 1970-01-01 00:00:0k, so the
 // window's own RndSeedFromClock seeds 1 when it opens and 2 on its second
-// screen. The quit path is reached through a pickExit that throws.
+// screen. The quit path is reached through a way out that throws.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include "console_fixture.h"
 #include "pick.h"
 #include "random.h"
-#include "scoped_override.h"
+#include "scoped_seam.h"
 #include "screen_texts.h"
 
 namespace dialogue_tests {
@@ -105,12 +105,15 @@ inline void ExpectSignOffScreen() {
 class DialogueTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    RndZoneSetupFrom("UTC0");
     ResetConsole();
     enteredUpper = 0;
     rangeLimit = 0;
     RndSeed(1);
     clockReads = 0;
   }
+
+  void TearDown() override { RndZoneSetupFrom(nullptr); }
 
   // The picks window on a fresh white-on-blue screen, as PickMain opens it.
   Ended RunWindow(int32_t upper) {
@@ -127,8 +130,8 @@ class DialogueTest : public ::testing::Test {
       dialogue();
     } catch (const KeysExhausted&) {
       return Ended::keysRanOut;
-    } catch (const ExitCalled& exit) {
-      exitCode = exit.code;
+    } catch (const ExitCalled& called) {
+      exitCode = called.code;
       return Ended::exited;
     }
     ADD_FAILURE() << "the dialogue returned";
@@ -136,9 +139,8 @@ class DialogueTest : public ::testing::Test {
   }
 
   int exitCode = -1;
-  ScopedOverride<RndZone> zone{rndZone, RndZone{0, false}};
-  ScopedOverride<int (*)(RndDateTime*)> clock{rndReadClock, CountingClock};
-  ScopedOverride<void (*)(int)> exit{pickExit, ThrowingExit};
+  ScopedSeam<RndClockReader, RndClockReader> clock{RndSetClockReader, CountingClock};
+  ScopedSeam<PickExit, PickExit> wayOut{PickSetExit, ThrowingExit};
 };
 
 // The numbers of a pick row as the journal and the printed rows write

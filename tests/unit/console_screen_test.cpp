@@ -7,7 +7,7 @@ namespace {
 
 // The window as 0-based left, top, right, bottom.
 std::string Window() {
-  const ConsoleState& s = consoleState;
+  const ConsoleState& s = ConState();
   return std::to_string(s.windowLeft) + "," + std::to_string(s.windowTop) + "," + std::to_string(s.windowRight) + "," +
          std::to_string(s.windowBottom);
 }
@@ -19,9 +19,9 @@ TEST(ConInit, TakesSizeAndAttributeUnderTheCursorLessBlink) {
   DevClearCalls();
   ConReset();
   ConInit();
-  EXPECT_EQ(consoleState.screenColumns, 132);
-  EXPECT_EQ(consoleState.screenRows, 43);
-  EXPECT_EQ(consoleState.attribute, 0x1E);
+  EXPECT_EQ(ConState().screenColumns, 132);
+  EXPECT_EQ(ConState().screenRows, 43);
+  EXPECT_EQ(ConState().attribute, 0x1E);
   EXPECT_EQ(Window(), "0,0,131,42");
   EXPECT_EQ(Cursor(), "3,4");
   EXPECT_EQ(DevCalls().setCursor + DevCalls().writeNCell + DevCalls().writeCharStr + DevCalls().scrollUp, 0);
@@ -31,9 +31,9 @@ TEST(ConInit, FailedModeQueryGivesTheDefaults) {
   DevReset(0, 0);  // no text screen: the mode query fails
   ConReset();
   ConInit();
-  EXPECT_EQ(consoleState.screenColumns, 80);
-  EXPECT_EQ(consoleState.screenRows, 25);
-  EXPECT_EQ(consoleState.attribute, 0x07);
+  EXPECT_EQ(ConState().screenColumns, 80);
+  EXPECT_EQ(ConState().screenRows, 25);
+  EXPECT_EQ(ConState().attribute, 0x07);
   EXPECT_EQ(Window(), "0,0,79,24");
 }
 
@@ -43,7 +43,7 @@ TEST(ConInit, UnreadableCellGivesLightGrey) {
   DevSetCellsReadable(false);
   ConReset();
   ConInit();
-  EXPECT_EQ(consoleState.attribute, 0x07);
+  EXPECT_EQ(ConState().attribute, 0x07);
   EXPECT_EQ(Window(), "0,0,79,24");
 }
 
@@ -111,13 +111,13 @@ TEST(ConAttribute, SettersKeepTheOtherBits) {
   };
   for (const Case& c : cases) {
     ResetConsole();
-    consoleState.attribute = c.before;
+    SetAttribute(c.before);
     if (c.setter == Color) {
       ConSetTextColor(c.value);
     } else {
       ConSetTextBackground(c.value);
     }
-    EXPECT_EQ(consoleState.attribute, c.after) << std::hex << "from 0x" << int{c.before} << " value 0x" << c.value;
+    EXPECT_EQ(ConState().attribute, c.after) << std::hex << "from 0x" << int{c.before} << " value 0x" << c.value;
   }
 }
 
@@ -133,7 +133,7 @@ TEST(ConAttribute, ChangesOnlyWhatIsWrittenAfterwards) {
 TEST(ConClearWindow, WholeScreenIsOneDeviceWrite) {
   ResetConsole();
   FillGrid(DeviceCell{'x', 0x07});
-  consoleState.attribute = 0x1F;
+  SetAttribute(0x1F);
   ConSetCursor(40, 12);
   ConClearWindow();
   EXPECT_EQ(DevCalls().writeNCell, 1);
@@ -149,7 +149,7 @@ TEST(ConClearWindow, SmallerWindowBlanksOnlyItsCells) {
   ResetConsole();
   FillGrid(DeviceCell{'x', 0x07});
   ConSetWindow(3, 2, 6, 4);  // columns 2-5, rows 1-3
-  consoleState.attribute = 0x1F;
+  SetAttribute(0x1F);
   ConClearWindow();
   EXPECT_EQ(DevCalls().writeNCell, 3);
   std::string outside(80, 'x');
@@ -182,7 +182,7 @@ TEST(ConCursor, SetCursorIsUnchecked) {
 TEST(ConScrollWindow, MovesTheRectangleUpAndBlanksTheBottom) {
   ResetConsole();
   LetterRows();
-  consoleState.attribute = 0x1F;
+  SetAttribute(0x1F);
   ConSetCursor(5, 5);
   ConScrollWindow(2, 1, 4, 3, 1);
   EXPECT_EQ(ScreenRow(0).substr(0, 6), "AAAAAA");

@@ -52,7 +52,7 @@ TEST(ConWriteText, LineFeedKeepsTheColumnAndCarriageReturnGoesToTheEdge) {
 TEST(ConWriteText, LineFeedOnTheBottomRowScrollsTheWindow) {
   ResetConsole();
   LetterRows();
-  consoleState.attribute = 0x1F;
+  SetAttribute(0x1F);
   ConSetCursor(7, 24);
   Write("\n");
   EXPECT_EQ(ScreenRow(23), std::string(80, 'Y'));
@@ -130,14 +130,14 @@ TEST(ConWriteText, WrapsAndScrollsWithinASmallWindow) {
 
 TEST(ConWriteText, RunTakesTheAttributeOfItsMoment) {
   ResetConsole();
-  consoleState.attribute = 0x1E;
+  SetAttribute(0x1E);
   Write("a");
   EXPECT_EQ(AttributeAt(0, 0), 0x1E);
 }
 
 TEST(ConPutChar, WritesTheLowByteAndReturnsIt) {
   ResetConsole();
-  consoleState.attribute = 0x1F;
+  SetAttribute(0x1F);
   EXPECT_EQ(ConPutChar('7'), 55);
   EXPECT_EQ(ConPutChar(0x141), 0x41);
   EXPECT_EQ(ScreenRow(0).substr(0, 2), "7A");

@@ -44,17 +44,17 @@ TEST_P(WorkedExampleTest, FirstTwoRowsOfSeedOne) {
   EXPECT_TRUE(EveryCellHas(0x1F));
 }
 
-// Each candidate costs one step, so the state after the first row is that
-// of exactly that many steps from the seed.
+// Each candidate costs one step, so the generator after the first row goes
+// on as it does after exactly that many steps from the seed.
 TEST_P(WorkedExampleTest, FirstRowCostsOneStepPerCandidate) {
   const WorkedExample& c = GetParam();
   RndSeed(1);
   for (int i = 0; i < c.firstRowDraws; ++i) RndNextLong();
-  uint32_t expected = rndState.word;
+  int32_t expected = RndNextLong();
   RndSeed(1);
   enteredUpper = c.upper;
   PickDrawRow(3);
-  EXPECT_EQ(rndState.word, expected);
+  EXPECT_EQ(RndNextLong(), expected);
   EXPECT_EQ(Row(3), RowWith(1, c.firstRow));
 }
 
@@ -78,7 +78,7 @@ TEST_F(DialogueTest, DrawRowDrawsNothingBelowSixValues) {
     enteredUpper = upper;
     RndSeed(1);
     PickDrawRow(3);
-    EXPECT_EQ(rndState.word, 1u);
+    EXPECT_EQ(RndNextLong(), 22695478) << "the first step from the seed: none was taken";
     EXPECT_EQ(Row(3), BlankRow());
   }
 }
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PromptCase{"ExtendedUpKeeps", {Extended(0x48)}, kPick49First, kPick49Second, kPick49Third},
                       PromptCase{"ExtendedScanNRejects", {Extended(0x4E)}, kPick49First, kPick49Third, nullptr},
                       PromptCase{"ExtendedScanLowerNRejects", {Extended(0x6E)}, kPick49First, kPick49Third, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 struct QuitCase {
   const char* name;
@@ -138,7 +138,7 @@ TEST_P(QuitTest, LeavesBlackScreenWithSignOffAndExitsWithZero) {
   ASSERT_EQ(RunWindow(49), Ended::exited);
   EXPECT_EQ(exitCode, 0);
   EXPECT_TRUE(scriptedKeys.empty());
-  EXPECT_EQ(consoleState.attribute, 0x0F);
+  EXPECT_EQ(ConState().attribute, 0x0F);
   ExpectSignOffScreen();
 }
 
@@ -150,11 +150,11 @@ INSTANTIATE_TEST_SUITE_P(Answers, QuitTest,
                                            QuitCase{"ExtendedScanLowerQ", {Extended(0x71)}},
                                            QuitCase{"LaterScreen", Then(Keeps(20), {Key('x'), Key('k'), Key('Q')})},
                                            QuitCase{"SecondScreenFirstPrompt", Then(Keeps(20), {Key('x'), Key('q')})}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // Without a test's seam, Q ends the process itself with exit code 0.
 TEST_F(DialogueTest, QuitEndsTheProcessWithZero) {
-  pickExit = exit.Original();
+  wayOut.Set(wayOut.Original());
   TypeText("Q");
   EXPECT_EXIT(RunWindow(49), ::testing::ExitedWithCode(0), "");
 }

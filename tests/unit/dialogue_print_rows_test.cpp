@@ -42,7 +42,7 @@ int SameSecondClock(RndDateTime* now) {
 // Under one clock second, the printed rows are the rows of the first
 // screen of a session started in that second.
 TEST_F(DialogueTest, PrintedRowsAreTheFirstScreenOfTheSameSecond) {
-  ScopedOverride<int (*)(RndDateTime*)> sameSecond{rndReadClock, SameSecondClock};
+  clock.Set(SameSecondClock);
   for (int32_t upper : {49, 6, 99}) {
     SCOPED_TRACE(upper);
     ResetConsole();

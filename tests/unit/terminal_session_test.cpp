@@ -15,10 +15,10 @@
 #include <cstring>
 #include <string>
 
-#include "description.h"
 #include "device.h"
 #include "syscalls.h"
 #include "terminal.h"
+#include "terminfo.h"
 
 namespace {
 
@@ -96,21 +96,56 @@ ssize_t BrokenRead(int, void*, size_t) {
   return -1;
 }
 
+// In the child: one system call replaced for the rest of its life.
+template <typename Call>
+void Replace(Call SysCalls::*call, Call replacement) {
+  SysCalls calls = SysSetCalls(SysCalls{});
+  calls.*call = replacement;
+  SysSetCalls(calls);
+}
+
+// What a child run on a pty left: what it wrote to the terminal, and
+// whether the terminal's settings afterwards are those from before.
+struct PtyRun {
+  std::string shown;
+  bool settingsKept;
+};
+
+// Runs child (which must end the process) on a fresh pty of columns x rows
+// with input as its keys, expecting its end to match ends and its standard
+// error the regular expression message; input is closed afterwards.
+template <typename Child, typename Ends>
+PtyRun RunOnPty(int columns, int rows, int input, Child child, Ends ends, const std::string& message = "") {
+  Pty pty = OpenPty(columns, rows);
+  termios before;
+  tcgetattr(pty.slave, &before);
+  EXPECT_EXIT(
+      {
+        Attach(pty.slave, input);
+        child();
+      },
+      ends, message);
+  termios after;
+  tcgetattr(pty.slave, &after);
+  PtyRun run{Drain(pty.master), SameSettings(before, after)};
+  close(pty.master);
+  close(pty.slave);
+  close(input);
+  return run;
+}
+
 class TerminalSession : public ::testing::Test {
  protected:
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
 };
 
 TEST_F(TerminalSession, KeysArriveDecodedAndEndOfInputEndsWithTheTerminalRestored) {
-  Pty pty = OpenPty(80, 25);
-  termios before;
-  tcgetattr(pty.slave, &before);
   int input = InputPipe("a\r\x7f\x1b[A\x1b[1;5D\x1bOP\xc3\xa9");
-  EXPECT_EXIT(
-      {
-        Attach(pty.slave, input);
-        sysCalls.read = InterruptedRead;
-        if (TermStart() != 0) std::_Exit(10);
+  PtyRun run = RunOnPty(
+      80, 25, input,
+      [] {
+        Replace(&SysCalls::read, InterruptedRead);
+        if (TermStart(nullptr) != 0) std::_Exit(10);
         termios raw;
         tcgetattr(STDOUT_FILENO, &raw);
         if (raw.c_lflag & (ECHO | ICANON) || !(raw.c_lflag & ISIG) || raw.c_iflag & (ICRNL | IXON)) std::_Exit(11);
@@ -122,40 +157,28 @@ TEST_F(TerminalSession, KeysArriveDecodedAndEndOfInputEndsWithTheTerminalRestore
         DevKbdCharIn(&key);  // end of input: the program ends here
         std::_Exit(14);
       },
-      ExitedWithCode(1), "");
-  termios after;
-  tcgetattr(pty.slave, &after);
-  EXPECT_TRUE(SameSettings(before, after));
-  std::string shown = Drain(pty.master);
-  EXPECT_THAT(shown, StartsWith("\x1b[?7l\x1b[H\x1b[0;37;40m  "));
-  EXPECT_THAT(shown, EndsWith(kRestore));
-  EXPECT_EQ(shown.find("\x1b[2J"), std::string::npos);
+      ExitedWithCode(1));
+  EXPECT_TRUE(run.settingsKept);
+  EXPECT_THAT(run.shown, StartsWith("\x1b[?7l\x1b[H\x1b[0;37;40m  "));
+  EXPECT_THAT(run.shown, EndsWith(kRestore));
+  EXPECT_EQ(run.shown.find("\x1b[2J"), std::string::npos);
 }
 
 TEST_F(TerminalSession, SignalsEndWithTheirStatusAndTheTerminalRestored) {
   for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    Pty pty = OpenPty(80, 25);
-    termios before;
-    tcgetattr(pty.slave, &before);
-    int input = InputPipe("", true);
-    EXPECT_EXIT(
-        {
-          Attach(pty.slave, input);
-          if (TermStart() != 0) std::_Exit(10);
+    SCOPED_TRACE(number);
+    PtyRun run = RunOnPty(
+        80, 25, InputPipe("", true),
+        [number] {
+          if (TermStart(nullptr) != 0) std::_Exit(10);
           raise(number);  // only recorded: acted on in the key read
           DeviceKey key;
           DevKbdCharIn(&key);
           std::_Exit(11);
         },
-        ExitedWithCode(128 + number), "")
-        << "signal " << number;
-    termios after;
-    tcgetattr(pty.slave, &after);
-    EXPECT_TRUE(SameSettings(before, after)) << "signal " << number;
-    EXPECT_THAT(Drain(pty.master), EndsWith(kRestore)) << "signal " << number;
-    close(pty.master);
-    close(pty.slave);
-    close(input);
+        ExitedWithCode(128 + number));
+    EXPECT_TRUE(run.settingsKept);
+    EXPECT_THAT(run.shown, EndsWith(kRestore));
   }
 }
 
@@ -177,25 +200,16 @@ void OverflowTheStack() { Overflow(0); }
 TEST_F(TerminalSession, CrashRestoresTheTerminalThenTakesItsCourse) {
   for (void (*crash)() : {RaiseSegv, OverflowTheStack}) {
     SCOPED_TRACE(crash == RaiseSegv ? "raised SIGSEGV" : "stack overflow");
-    Pty pty = OpenPty(80, 25);
-    termios before;
-    tcgetattr(pty.slave, &before);
-    int input = InputPipe("", true);
-    EXPECT_EXIT(
-        {
-          Attach(pty.slave, input);
-          if (TermStart() != 0) std::_Exit(10);
+    PtyRun run = RunOnPty(
+        80, 25, InputPipe("", true),
+        [crash] {
+          if (TermStart(nullptr) != 0) std::_Exit(10);
           crash();
           std::_Exit(11);
         },
-        ::testing::KilledBySignal(SIGSEGV), "");
-    termios after;
-    tcgetattr(pty.slave, &after);
-    EXPECT_TRUE(SameSettings(before, after));
-    EXPECT_THAT(Drain(pty.master), EndsWith(kRestore));
-    close(pty.master);
-    close(pty.slave);
-    close(input);
+        ::testing::KilledBySignal(SIGSEGV));
+    EXPECT_TRUE(run.settingsKept);
+    EXPECT_THAT(run.shown, EndsWith(kRestore));
   }
 }
 
@@ -224,22 +238,21 @@ int ShrinkTypeAndGrowPoll(pollfd* fds, nfds_t count, int timeoutMs) {
 }
 
 TEST_F(TerminalSession, SmallerTerminalShowsANoticeAndDropsKeysUntilItFitsAgain) {
-  Pty pty = OpenPty(80, 25);
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   ASSERT_EQ(write(fds[1], "x\x1b[", 3), 3);  // a sequence half-typed when the terminal shrinks
-  EXPECT_EXIT(
-      {
-        Attach(pty.slave, fds[0]);
-        keysIn = fds[1];
-        if (TermStart() != 0) std::_Exit(10);
-        sysCalls.poll = ShrinkTypeAndGrowPoll;
+  keysIn = fds[1];
+  PtyRun run = RunOnPty(
+      80, 25, fds[0],
+      [] {
+        if (TermStart(nullptr) != 0) std::_Exit(10);
+        Replace(&SysCalls::poll, ShrinkTypeAndGrowPoll);
         if (!ReadsKey('x', 0)) std::_Exit(11);  // the first frame is painted
         if (!ReadsKey('z', 0)) std::_Exit(12);  // nothing typed while it was small
         std::_Exit(0);
       },
-      ExitedWithCode(0), "");
-  std::string shown = Drain(pty.master);
+      ExitedWithCode(0));
+  const std::string& shown = run.shown;
   size_t notice = shown.find("pick6 needs 80 x 25; this terminal is 60 x 20");
   ASSERT_NE(notice, std::string::npos) << shown;
   EXPECT_EQ(shown.rfind("\x1b[0m\x1b[H\x1b[2J", notice), notice - 11) << "the screen erased around the notice";
@@ -250,43 +263,39 @@ TEST_F(TerminalSession, SmallerTerminalShowsANoticeAndDropsKeysUntilItFitsAgain)
 }
 
 TEST_F(TerminalSession, PersistentReadErrorsFailReadsThenEndTheProgram) {
-  Pty pty = OpenPty(80, 25);
-  int input = InputPipe("x", true);
-  EXPECT_EXIT(
-      {
-        Attach(pty.slave, input);
-        if (TermStart() != 0) std::_Exit(10);
-        sysCalls.read = BrokenRead;
+  RunOnPty(
+      80, 25, InputPipe("x", true),
+      [] {
+        if (TermStart(nullptr) != 0) std::_Exit(10);
+        Replace(&SysCalls::read, BrokenRead);
         DeviceKey key;
         for (int i = 1; i < kTermMaxFailedReads; ++i)
           if (DevKbdCharIn(&key) == 0) std::_Exit(11);
         DevKbdCharIn(&key);
         std::_Exit(12);
       },
-      ExitedWithCode(1), "");
+      ExitedWithCode(1));
 }
 
 TEST_F(TerminalSession, ClosedStandardInputEndsTheProgram) {
   // The self-pipe must not take the free descriptor 0 and be read as keys.
-  Pty pty = OpenPty(80, 25);
-  int input = InputPipe("", true);
-  EXPECT_EXIT(
-      {
-        Attach(pty.slave, input);
+  RunOnPty(
+      80, 25, InputPipe("", true),
+      [] {
         alarm(5);  // a fault here shows as a hang: end it as a failure
         close(STDIN_FILENO);
-        if (TermStart() != 0) std::_Exit(10);
+        if (TermStart(nullptr) != 0) std::_Exit(10);
         DeviceKey key;
         for (int i = 0; i < kTermMaxFailedReads; ++i) DevKbdCharIn(&key);
         std::_Exit(11);
       },
-      ExitedWithCode(1), "");
+      ExitedWithCode(1));
 }
 
 // A database that holds every name, each an xterm's entry, or an entry
 // without cup.
 bool fakeHasCup = true;
-DescLookup FakeFound(const char*) { return kDescFound; }
+TermEntryLookup FakeFound(const char*) { return kTermEntryFound; }
 int FakeFlag(const char* capability) {
   return std::strcmp(capability, "bce") == 0 || std::strcmp(capability, "am") == 0;
 }
@@ -306,34 +315,28 @@ void FakeUnload() {}
 void UseFakeDatabase(bool hasCup) {
   setenv("TERM", "pick6-test", 1);
   fakeHasCup = hasCup;
-  descCalls = DescCalls{FakeFound, FakeFlag, FakeString, descCalls.expand, FakeUnload};
+  TermEntryCalls real = TermSetEntryCalls(TermEntryCalls{});
+  TermSetEntryCalls(TermEntryCalls{FakeFound, FakeFlag, FakeString, real.expand, FakeUnload});
 }
 
 TEST_F(TerminalSession, TheDescriptionShapesTheOutputAndTheRestore) {
   for (bool crash : {false, true}) {
     SCOPED_TRACE(crash ? "crash" : "end of input");
-    Pty pty = OpenPty(80, 25);
-    int input = InputPipe("x");
-    EXPECT_EXIT(
-        {
-          Attach(pty.slave, input);
+    PtyRun run = RunOnPty(
+        80, 25, InputPipe("x"),
+        [crash] {
           UseFakeDatabase(true);
-          if (TermStart() != 0) std::_Exit(10);
+          if (TermStart(nullptr) != 0) std::_Exit(10);
           if (!ReadsKey('x', 0)) std::_Exit(11);
           if (crash) raise(SIGSEGV);
           DeviceKey key;
           DevKbdCharIn(&key);
           std::_Exit(12);
         },
-        [crash](int status) { return crash ? ::testing::KilledBySignal(SIGSEGV)(status) : ExitedWithCode(1)(status); },
-        "");
-    std::string shown = Drain(pty.master);
+        [crash](int status) { return crash ? ::testing::KilledBySignal(SIGSEGV)(status) : ExitedWithCode(1)(status); });
     // A blank grid: the cursor hidden, autowrap off, one erase in its colours.
-    EXPECT_THAT(shown, StartsWith("\x1b[?25l\x1b[?7l\x1b[0;37;40m\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"));
-    EXPECT_THAT(shown, EndsWith("\x1b[0m\x1b[?12l\x1b[?25h\x1b[?7h"));
-    close(pty.master);
-    close(pty.slave);
-    close(input);
+    EXPECT_THAT(run.shown, StartsWith("\x1b[?25l\x1b[?7l\x1b[0;37;40m\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"));
+    EXPECT_THAT(run.shown, EndsWith("\x1b[0m\x1b[?12l\x1b[?25h\x1b[?7h"));
   }
 }
 
@@ -345,12 +348,11 @@ int RefusingTcsetattr(int, int, const termios*) {
 TEST_F(TerminalSession, RefusesWhatIsNoUsableTerminal) {
   struct Case {
     const char* name;
-    int columns, rows;  // 0: standard output is a pipe
+    int columns, rows;
     bool settingsRefused;
     const char* message;
     bool noCursorPlacement = false;
   } cases[] = {
-      {"not a terminal", 0, 0, false, "pick6: standard output is not a terminal\n"},
       {"too narrow", 79, 25, false, "pick6: needs a terminal of at least 80 x 25, this one is 79 x 25\n"},
       {"too short", 80, 24, false, "pick6: needs a terminal of at least 80 x 25, this one is 80 x 24\n"},
       {"raw mode refused", 80, 25, true, "pick6: cannot set the terminal to raw mode\n"},
@@ -358,29 +360,33 @@ TEST_F(TerminalSession, RefusesWhatIsNoUsableTerminal) {
        true},
   };
   for (const Case& c : cases) {
-    int output[2];
-    ASSERT_EQ(pipe(output), 0);
-    Pty pty = c.columns ? OpenPty(c.columns, c.rows) : Pty{output[0], output[1]};
-    termios before{};
-    if (c.columns) tcgetattr(pty.slave, &before);
-    int input = InputPipe("", true);
-    EXPECT_EXIT(
-        {
-          Attach(pty.slave, input);
-          if (c.settingsRefused) sysCalls.tcsetattr = RefusingTcsetattr;
+    SCOPED_TRACE(c.name);
+    PtyRun run = RunOnPty(
+        c.columns, c.rows, InputPipe("", true),
+        [&c] {
+          if (c.settingsRefused) Replace(&SysCalls::tcsetattr, RefusingTcsetattr);
           if (c.noCursorPlacement) UseFakeDatabase(false);
-          std::_Exit(TermStart());
+          std::_Exit(TermStart(nullptr));
         },
-        ExitedWithCode(2), std::string("^") + c.message + "$")
-        << c.name;
-    fcntl(pty.master, F_SETFL, O_NONBLOCK);
-    EXPECT_EQ(Drain(pty.master), "") << c.name << ": nothing written to the screen";
-    if (c.columns) {
-      termios after;
-      tcgetattr(pty.slave, &after);
-      EXPECT_TRUE(SameSettings(before, after)) << c.name;
-    }
+        ExitedWithCode(2), std::string("^") + c.message + "$");
+    EXPECT_EQ(run.shown, "") << "nothing written to the screen";
+    EXPECT_TRUE(run.settingsKept);
   }
+}
+
+TEST_F(TerminalSession, RefusesAnOutputThatIsNoTerminal) {
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+  int input = InputPipe("", true);
+  EXPECT_EXIT(
+      {
+        Attach(output[1], input);
+        std::_Exit(TermStart(nullptr));
+      },
+      ExitedWithCode(2), "^pick6: standard output is not a terminal\n$");
+  close(output[1]);
+  fcntl(output[0], F_SETFL, O_NONBLOCK);
+  EXPECT_EQ(Drain(output[0]), "") << "nothing written";
 }
 
 }  // namespace

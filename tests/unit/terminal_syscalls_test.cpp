@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scoped_override.h"
+#include "scoped_seam.h"
 #include "syscalls.h"
 
 namespace {
@@ -46,15 +46,17 @@ void ResetFakes() {
 class TerminalSyscalls : public ::testing::Test {
  protected:
   void SetUp() override { ResetFakes(); }
-  ScopedOverride<SysCalls> seam{sysCalls, SysCalls{sysCalls.read, FakeWrite, FakePoll, sysCalls.tcsetattr}};
+  ScopedSeam<SysCalls, const SysCalls&> seam{SysSetCalls, SysCalls{::read, FakeWrite, FakePoll, ::tcsetattr}};
 };
 
 // Whatever runs after these cases in the same process must meet the real
 // calls again.
 class RealCallsAtTheEnd : public ::testing::Environment {
   void TearDown() override {
-    EXPECT_TRUE(sysCalls.read == ::read && sysCalls.write == ::write && sysCalls.poll == ::poll &&
-                sysCalls.tcsetattr == ::tcsetattr);
+    SysCalls inPlace = SysSetCalls(SysCalls{});
+    SysSetCalls(inPlace);
+    EXPECT_TRUE(inPlace.read == ::read && inPlace.write == ::write && inPlace.poll == ::poll &&
+                inPlace.tcsetattr == ::tcsetattr);
   }
 };
 const auto* const realCallsCheck = ::testing::AddGlobalTestEnvironment(new RealCallsAtTheEnd);
@@ -115,12 +117,12 @@ ssize_t FailingRead(int, void*, size_t) {
 }
 
 TEST_F(TerminalSyscalls, ReadRetriesEintrOnlyAndPassesOtherResults) {
-  sysCalls.read = FakeRead;
+  seam.Set(SysCalls{FakeRead, FakeWrite, FakePoll, ::tcsetattr});
   readInterruptions = 3;
   char byte = 0;
   EXPECT_EQ(SysRead(0, &byte, 1), 1);
   EXPECT_EQ(byte, 'k');
-  sysCalls.read = FailingRead;
+  seam.Set(SysCalls{FailingRead, FakeWrite, FakePoll, ::tcsetattr});
   EXPECT_EQ(SysRead(0, &byte, 1), -1);
   EXPECT_EQ(errno, EBADF);
 }

@@ -1,0 +1,18 @@
+// How pick6 ends: its exit statuses, named once for every layer that ends
+// the program, and listed with the same meanings in the manual page.
+#pragma once
+
+// The user quit with Q; --help or --version wrote their text; --print
+// wrote every row.
+constexpr int kExitOk = 0;
+// Standard input ended (or failed for good), so no key can come again.
+constexpr int kExitInputEnded = 1;
+// Bad usage, or a terminal or --save FILE that cannot be used; nothing was
+// drawn.
+constexpr int kExitUnusable = 2;
+// Picks that did not reach their file: kept rows not saved to the journal,
+// or rows that standard output did not take.
+constexpr int kExitPicksLost = 3;
+
+// The status of a run ended by signal number, as a shell reports it.
+constexpr int ExitForSignal(int number) { return 128 + number; }

@@ -1,0 +1,25 @@
+// Signals for the terminal layer. Handlers do no work: they put the signal
+// number on a self-pipe that the key source polls beside standard input.
+// Only crash signals act in the handler, with async-signal-safe calls.
+#pragma once
+
+// Makes the self-pipe and installs the handlers: SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGTSTP, SIGCONT and SIGWINCH are recorded; SIGSEGV, SIGABRT,
+// SIGBUS, SIGFPE and SIGILL call crashRestore (which must be async-signal-
+// safe) and then take their default course; SIGPIPE is ignored. Returns 0,
+// or -1 on failure.
+int SigStart(void (*crashRestore)());
+
+// The descriptor to poll for recorded signals; -1 before SigStart.
+int SigPollFd();
+
+// The next recorded signal number, or 0 when none is waiting. Never blocks.
+int SigTake();
+
+// Stops the process as SIGTSTP by default would, and returns once it has
+// been continued; the handler is back in place then.
+void SigStopSelf();
+
+// Runs action with SIGTTOU ignored, then puts its disposition back: from
+// the background, changing the terminal's settings would stop the process.
+void SigIgnoringTtou(void (*action)());

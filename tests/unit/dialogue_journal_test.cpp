@@ -1,0 +1,334 @@
+// The journal of kept rows on real files, pipes and terminals, and through
+// its system-call seam for the failures a real file seldom shows: short
+// writes, interruptions, a sync that fails.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "journal.h"
+#include "journal_calls.h"
+#include "local_stamp.h"
+#include "scoped_seam.h"
+
+namespace {
+
+const PickRow kRow = {{2, 5, 6, 15, 33, 34}};
+const PickRow kOtherRow = {{3, 19, 20, 25, 36, 40}};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+int OpenDescriptors() {
+  return static_cast<int>(
+      std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{}));
+}
+
+// Scripted results, one per call: kWhole lets the call through, a negative
+// value fails it with that errno, anything else is a short write.
+constexpr int kWhole = 1000;
+std::deque<int> writeResults;
+std::deque<int> syncResults;
+int writeCalls = 0;
+int syncCalls = 0;
+
+int Next(std::deque<int>& results) {
+  if (results.empty()) return kWhole;
+  int result = results.front();
+  results.pop_front();
+  return result;
+}
+
+ssize_t ScriptedWrite(int fd, const void* data, size_t size) {
+  ++writeCalls;
+  int result = Next(writeResults);
+  if (result < 0) {
+    errno = -result;
+    return -1;
+  }
+  if (result != kWhole) return result;
+  return write(fd, data, size);
+}
+
+int ScriptedSync(int fd) {
+  ++syncCalls;
+  int result = Next(syncResults);
+  if (result < 0) {
+    errno = -result;
+    return -1;
+  }
+  return fsync(fd);
+}
+
+class JournalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pick6-journal-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    writeResults.clear();
+    syncResults.clear();
+    writeCalls = syncCalls = 0;
+  }
+  void TearDown() override {
+    JournalClose();
+    std::filesystem::remove_all(dir);
+  }
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+
+  std::string dir;
+  ScopedSeam<JournalCalls, const JournalCalls&> calls{JournalSetCalls};
+};
+
+// ---- The line
+
+struct LineCase {
+  const char* name;
+  tm when;
+  int32_t rangeLimit;
+  PickRow row;
+  const char* line;
+};
+
+tm At(int year, int month, int day, int hours, int minutes, int seconds) {
+  tm when = {};
+  when.tm_year = year - 1900;
+  when.tm_mon = month - 1;
+  when.tm_mday = day;
+  when.tm_hour = hours;
+  when.tm_min = minutes;
+  when.tm_sec = seconds;
+  return when;
+}
+
+TEST(JournalLine, DateTimeRangeAndNumbersSeparatedByTabsAndSpaces) {
+  const LineCase cases[] = {
+      {"Typical", At(2026, 3, 4, 5, 6, 7), 49, kRow, "2026-03-04T05:06:07\t1-49\t2 5 6 15 33 34\n"},
+      {"TwoDigitsEverywhere",
+       At(1999, 12, 31, 23, 59, 59),
+       99,
+       {{10, 26, 37, 54, 64, 99}},
+       "1999-12-31T23:59:59\t1-99\t10 26 37 54 64 99\n"},
+      // A minus sign shows the range as the title does, the number AND 0x7F.
+      {"MinusNineShownAs119",
+       At(2026, 1, 1, 0, 0, 0),
+       119,
+       {{1, 2, 3, 4, 8, 9}},
+       "2026-01-01T00:00:00\t1-119\t1 2 3 4 8 9\n"},
+      // No value can overflow the line.
+      {"Widest",
+       At(-2147481748, 12, 31, 23, 59, 60),
+       INT32_MIN,
+       {{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}},
+       "-2147481748-12-31T23:59:60\t1--2147483648\t-2147483648 -2147483648 -2147483648 -2147483648 -2147483648 "
+       "-2147483648\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    char line[kJournalLineMax];
+    int length = JournalFormatLine(line, c.when, c.rangeLimit, c.row);
+    EXPECT_EQ(std::string(line, static_cast<size_t>(length)), c.line);
+  }
+}
+
+// ---- Real files
+
+TEST_F(JournalTest, AppendsOneLinePerKeptRowAfterWhatTheFileHeld) {
+  std::ofstream(Path("picks")) << "an earlier session\n";
+  ASSERT_EQ(JournalOpen(Path("picks").c_str()), 0);
+  std::string before = LocalStamp();
+  JournalKeep(49, kRow);
+  JournalKeep(49, kOtherRow);
+  std::string after = LocalStamp();
+
+  std::vector<std::string> lines = Lines(Slurp(Path("picks")));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "an earlier session");
+  for (size_t i = 1; i < 3; ++i) {
+    std::string stamp = lines[i].substr(0, lines[i].find('\t'));
+    EXPECT_GE(stamp, before);  // same width: text order is time order
+    EXPECT_LE(stamp, after);
+  }
+  EXPECT_EQ(lines[1].substr(19), "\t1-49\t2 5 6 15 33 34");
+  EXPECT_EQ(lines[2].substr(19), "\t1-49\t3 19 20 25 36 40");
+  EXPECT_EQ(JournalUnsaved(), 0);
+  EXPECT_EQ(JournalError(), 0);
+}
+
+TEST_F(JournalTest, CreatesAMissingFileAndWritesNothingUntilARowIsKept) {
+  ASSERT_EQ(JournalOpen(Path("new").c_str()), 0);
+  EXPECT_TRUE(std::filesystem::exists(Path("new")));
+  EXPECT_EQ(Slurp(Path("new")), "");
+}
+
+TEST_F(JournalTest, WithoutAJournalAKeptRowGoesNowhere) {
+  calls.Set({ScriptedWrite, ScriptedSync});
+  JournalKeep(49, kRow);
+  EXPECT_EQ(writeCalls + syncCalls, 0);
+  EXPECT_EQ(JournalUnsaved(), 0);
+}
+
+// What cannot be a journal is refused at the open, with nothing left open,
+// and later rows cost nothing.
+TEST_F(JournalTest, RefusesWhatCannotBeAppendedTo) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  std::string terminal = ttyname(slave);
+  struct {
+    const char* name;
+    std::string path;
+    int error;
+  } cases[] = {
+      {"NoSuchDirectory", Path("missing/picks"), ENOENT},
+      {"ADirectory", dir, EISDIR},
+      // Read-only even for root, whom file modes do not stop.
+      {"NoPermission", "/proc/sys/kernel/osrelease", EACCES},
+      {"ATerminal", terminal, kJournalIsTerminal},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int open = OpenDescriptors();
+    EXPECT_EQ(JournalOpen(c.path.c_str()), c.error);
+    EXPECT_EQ(OpenDescriptors(), open);
+    JournalKeep(49, kRow);
+    EXPECT_EQ(JournalUnsaved(), 0);
+  }
+  close(master);
+  close(slave);
+}
+
+// With standard error closed at start, the journal must not become it.
+TEST_F(JournalTest, StaysOffTheStandardDescriptors) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // forked here, in this test's directory
+  std::string path = Path("picks");
+  EXPECT_EXIT(
+      {
+        close(STDERR_FILENO);
+        if (JournalOpen(path.c_str()) != 0) std::_Exit(10);
+        if (fcntl(STDERR_FILENO, F_GETFD) != -1) std::_Exit(11);
+        JournalKeep(49, kRow);
+        std::_Exit(JournalUnsaved() == 0 ? 0 : 12);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Lines(Slurp(path)).size(), 1u);
+}
+
+TEST_F(JournalTest, AFullDiskCountsEveryRowItRefusedAndKeepsTheReason) {
+  ASSERT_EQ(JournalOpen("/dev/full"), 0);
+  for (int i = 0; i < 3; ++i) JournalKeep(49, kRow);
+  EXPECT_EQ(JournalUnsaved(), 3);
+  EXPECT_EQ(JournalError(), ENOSPC);
+}
+
+// A FIFO cannot be synced (EINVAL), which loses nothing; once its reader is
+// gone a row is lost, and with SIGPIPE ignored (as start-up does) it is
+// counted rather than fatal.
+TEST_F(JournalTest, AFifoTakesRowsWhileItHasAReader) {
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  int reader = open(Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(JournalOpen(Path("fifo").c_str()), 0);
+  JournalKeep(49, kRow);
+  char got[kJournalLineMax] = {};
+  ssize_t count = read(reader, got, sizeof got);
+  ASSERT_GT(count, 0);
+  EXPECT_TRUE(std::string(got, static_cast<size_t>(count)).ends_with("\t1-49\t2 5 6 15 33 34\n"));
+  EXPECT_EQ(JournalUnsaved(), 0);
+
+  close(reader);
+  sighandler_t previous = signal(SIGPIPE, SIG_IGN);
+  JournalKeep(49, kRow);
+  signal(SIGPIPE, previous);
+  EXPECT_EQ(JournalUnsaved(), 1);
+  EXPECT_EQ(JournalError(), EPIPE);
+}
+
+TEST_F(JournalTest, ReopeningStartsAFreshCount) {
+  ASSERT_EQ(JournalOpen("/dev/full"), 0);
+  JournalKeep(49, kRow);
+  ASSERT_EQ(JournalUnsaved(), 1);
+  ASSERT_EQ(JournalOpen(Path("picks").c_str()), 0);
+  JournalKeep(49, kRow);
+  EXPECT_EQ(JournalUnsaved(), 0);
+  EXPECT_EQ(JournalError(), 0);
+  EXPECT_EQ(Lines(Slurp(Path("picks"))).size(), 1u);
+}
+
+// ---- Through the seam
+
+struct SeamCase {
+  const char* name;
+  std::vector<int> writes;
+  std::vector<int> syncs;
+  int writeCalls;
+  int syncCalls;
+  int unsaved;
+  int error;
+  bool lineInFile;
+};
+
+TEST_F(JournalTest, EachRowIsOneWholeWriteAndASyncOrCountsAsNotSaved) {
+  const SeamCase cases[] = {
+      {"Saved", {}, {}, 1, 1, 0, 0, true},
+      {"WriteInterruptedIsTriedAgain", {-EINTR}, {}, 2, 1, 0, 0, true},
+      {"WriteFailsWithoutASync", {-ENOSPC}, {}, 1, 0, 1, ENOSPC, false},
+      // The rest in a second write could land inside another session's line.
+      {"ShortWriteIsNotCompleted", {10}, {}, 1, 0, 1, kJournalShortWrite, false},
+      {"SyncFails", {}, {-EIO}, 1, 1, 1, EIO, true},
+      {"SyncInterruptedIsTriedAgain", {}, {-EINTR}, 1, 2, 0, 0, true},
+      {"SyncUnsupportedLosesNothing", {}, {-EINVAL}, 1, 1, 0, 0, true},
+      {"SyncUnsupportedOtherwise", {}, {-EROFS}, 1, 1, 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(Path("picks"));
+    ASSERT_EQ(JournalOpen(Path("picks").c_str()), 0);
+    calls.Set({ScriptedWrite, ScriptedSync});
+    writeResults.assign(c.writes.begin(), c.writes.end());
+    syncResults.assign(c.syncs.begin(), c.syncs.end());
+    writeCalls = syncCalls = 0;
+    JournalKeep(49, kRow);
+    EXPECT_EQ(writeCalls, c.writeCalls);
+    EXPECT_EQ(syncCalls, c.syncCalls);
+    EXPECT_EQ(JournalUnsaved(), c.unsaved);
+    EXPECT_EQ(JournalError(), c.error);
+    EXPECT_EQ(Lines(Slurp(Path("picks"))).size(), c.lineInFile ? 1u : 0u);
+    calls.Set(calls.Original());
+  }
+}
+
+// The count goes on after a failure, later rows are still tried, and the
+// first reason is the one kept.
+TEST_F(JournalTest, CountsOnAfterAFailureAndKeepsTheFirstReason) {
+  ASSERT_EQ(JournalOpen(Path("picks").c_str()), 0);
+  calls.Set({ScriptedWrite, ScriptedSync});
+  writeResults = {-ENOSPC, kWhole, -EDQUOT};
+  for (int i = 0; i < 3; ++i) JournalKeep(49, kRow);
+  EXPECT_EQ(JournalUnsaved(), 2);
+  EXPECT_EQ(JournalError(), ENOSPC);
+  EXPECT_EQ(Lines(Slurp(Path("picks"))).size(), 1u);
+}
+
+}  // namespace
