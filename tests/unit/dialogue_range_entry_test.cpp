@@ -12,7 +12,7 @@ namespace {
 using namespace dialogue_tests;
 
 struct FieldCase {
-  const char* keys;  // typed at the prompt; the wait of step 6 gets one more
+  const char* keys;  // typed at the prompt; the wait after the range line gets one more
   int32_t upper;
   int32_t limit;
 };
@@ -68,8 +68,9 @@ TEST_F(DialogueTest, DigitsAfterEnterStayVisibleBesideTheLines) {
   EXPECT_EQ(enteredUpper, 49);
 }
 
-// An extended key that ends the field: its 0 is put back and taken by step
-// 3, and its scan code ends the wait at once, with no key pressed.
+// An extended key that ends the field: its 0 is put back and taken by the
+// read that follows the field, and its scan code ends the wait after the
+// range line at once, with no key pressed.
 TEST_F(DialogueTest, ExtendedKeyEndingTheFieldAlsoEndsTheWait) {
   struct {
     const char* digits;

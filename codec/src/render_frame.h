@@ -1,0 +1,97 @@
+// One frame as the renderer builds it: the grid, what the terminal will
+// show once the bytes so far are played, where the bytes go, and the
+// drawing steps every way of building a frame shares.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "render.h"
+#include "render_cost.h"
+
+struct Frame {
+  const DeviceScreen* grid;
+  RenderFront* front;
+  const RenderTarget* target;
+  const TerminalDescription* terminal;
+  RenderOutput* out;  // null: the bytes are only counted
+  size_t size;
+  bool overflow;
+  int columns;  // the part of the grid on the terminal
+  int rows;
+  bool repaint;           // every cell is drawn; the front's cells tell nothing
+  bool wrapStaysOn;       // autowrap is on and can't be turned off
+  const uint32_t* drawn;  // what the terminal draws for each byte
+};
+
+// What the terminal draws for each byte in this frame's mode: the code
+// point of its glyph, UTF-8 or the ASCII stand-in.
+using Drawn = const uint32_t*;
+
+// A frame of grid (null for one without a picture, such as the notice)
+// onto the terminal target, from what front knows; out null: bytes are only
+// counted.
+Frame MakeFrame(const DeviceScreen* grid, RenderFront* front, const RenderTarget& target, RenderOutput* out);
+
+// Adds bytes to the frame (or only counts them); past kRenderCapacity the
+// frame overflows and takes no more.
+void Append(Frame* f, const char* bytes, size_t size);
+void AppendPiece(Frame* f, const Piece& piece);
+void AppendString(Frame* f, const DescString& text);
+
+// The cheapest move from where the terminal's cursor stands to (column, row).
+Piece MoveFrom(const Frame& f, int column, int row);
+
+// Whether character is drawn as a space.
+bool IsBlank(uint8_t character, Drawn drawn);
+
+// The background colour (0-7) of a TextAttribute.
+int Background(int attribute);
+
+// Whether the terminal's colours attribute (-1 unknown) draw cell as the
+// grid means it: its own attribute, or for a blank its background alone.
+bool ColoursDraw(int attribute, DeviceCell cell, Drawn drawn);
+
+// Whether a cell that shows shown looks like wanted: the same glyph in
+// the same colours, or blanks on the same background (a blank's foreground
+// and blink show nothing).
+bool LooksSame(DeviceCell shown, DeviceCell wanted, Drawn drawn);
+
+// Whether the cell at (column, row) must be sent: every cell of a repaint,
+// else one that the terminal shows differently from the grid.
+bool NeedsDrawing(const Frame& f, int column, int row);
+
+// The columns of row that can be drawn: all of the grid's on the terminal,
+// but for the terminal's bottom-right cell where writing it would wrap at
+// once and scroll the screen.
+int RowEnd(const Frame& f, int row);
+
+// How many of the visible rows hold a cell to draw, counting up to two.
+int ChangedRows(const Frame& f);
+
+// The terminal is larger than the grid: there are cells the grid can't cover.
+bool HasOutside(const Frame& f);
+
+// Sets the terminal's colours to attribute, sending only the parts that differ.
+void AppendAttribute(Frame* f, int attribute);
+
+// Sets the terminal's colours so that they draw cell, changing no more than that needs.
+void ColoursFor(Frame* f, DeviceCell cell);
+
+// The terminal's default colours: the state after SGR 0, which no
+// TextAttribute stands for.
+void DefaultColours(Frame* f);
+
+// Tries to reach column on the cursor's row by re-sending the unchanged
+// cells in between, when the current colours draw them and they cost fewer
+// bytes than the move. Returns whether it did.
+bool ResendGap(Frame* f, int column, int moveCost);
+
+// Moves the terminal's cursor to (column, row) the cheapest way, re-sending
+// the cells in between where that is shorter.
+void PlaceCursor(Frame* f, int column, int row);
+
+// Sends the grid's cell at (column, row): the cursor there, its colours,
+// its glyph; the front follows, the cursor's column unknown after the last
+// column unless the terminal wrapped at once.
+void DrawCell(Frame* f, int column, int row);
