@@ -31,6 +31,8 @@ struct TerminalDescription {
   DescString wrapOn;      // smam, kept only with rmam
   DescString cursorHide;  // civis, kept only with cnorm
   DescString cursorShow;  // cnorm, kept only with civis
+  int lines;              // lines: the size of a terminal that reports none; 0 unknown
+  int columns;            // cols
 };
 
 // An entry as the terminal layer reads it from the database: its flags and
@@ -38,6 +40,7 @@ struct TerminalDescription {
 // parameter.
 struct DescEntry {
   int (*flag)(const char* capability);                       // > 0 when set
+  int (*number)(const char* capability);                     // < 0 when absent
   const char* (*string)(const char* capability);             // null when absent
   const char* (*expand)(const char* format, int parameter);  // null on failure
 };

@@ -94,3 +94,17 @@ void RenderNotice(const char* text, int bells, RenderFront* front, const RenderT
 
 // The ANSI colour number (0-7) of text-mode colour (0-7): red and blue swap.
 int RenderAnsiColor(int color);
+
+// Room for the bytes of RenderRestore and RenderBelowPicture.
+constexpr size_t kRenderShortMax = 4 * static_cast<size_t>(kDescMaxString) + 16;
+
+// Writes into out the bytes that give the terminal back (colours reset,
+// cursor visible, autowrap on, in its description's terms; terminal null:
+// the built-in dialect) and returns their count. Made once at start-up, so
+// that a crash handler only writes them.
+size_t RenderRestore(const TerminalDescription* terminal, char (&out)[kRenderShortMax]);
+
+// Writes into out the bytes that leave the cursor at the start of a fresh
+// line below the picture on a terminal of rows rows: the colours reset
+// first, so that the line that scrolls in is not blue. Returns their count.
+size_t RenderBelowPicture(const TerminalDescription* terminal, int rows, char (&out)[kRenderShortMax]);

@@ -7,6 +7,8 @@
 constexpr int kExitOk = 0;
 // Standard input ended (or failed for good), so no key can come again.
 constexpr int kExitInputEnded = 1;
+// --help or --version could not write their text.
+constexpr int kExitNotWritten = 1;
 // Bad usage, or a terminal or --save FILE that cannot be used; nothing was
 // drawn.
 constexpr int kExitUnusable = 2;

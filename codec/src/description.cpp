@@ -129,6 +129,8 @@ TerminalDescription DescFromEntry(const DescEntry& entry) {
   description.erasesInColour = entry.flag("bce") > 0;
   description.autowrap = entry.flag("am") > 0;
   description.wrapDeferred = entry.flag("xenl") > 0;
+  description.lines = entry.number("lines") > 0 ? entry.number("lines") : 0;
+  description.columns = entry.number("cols") > 0 ? entry.number("cols") : 0;
   description.clear = Sendable(entry.string("clear"));
   description.eraseDown = Sendable(entry.string("ed"));
   description.eraseLine = Sendable(entry.string("el"));

@@ -2,6 +2,7 @@
 #include "render.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "render_erase.h"
@@ -63,6 +64,23 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
     out->overflow = f.overflow;
   }
   return f.size;
+}
+
+// A few bytes built into a caller's short buffer.
+struct ShortOutput {
+  char* bytes;
+  size_t size;
+};
+
+void ShortText(ShortOutput* o, const char* text) {
+  size_t length = std::strlen(text);
+  std::memcpy(o->bytes + o->size, text, length);
+  o->size += length;
+}
+
+void ShortString(ShortOutput* o, const DescString& text) {
+  std::memcpy(o->bytes + o->size, text.bytes, text.size);
+  o->size += text.size;
 }
 
 // Copies what front knows of the part of the grid on the terminal.
@@ -137,4 +155,23 @@ void RenderNotice(const char* text, int bells, RenderFront* front, const RenderT
   RenderInvalidate(front);
   out->size = f.size;
   out->overflow = f.overflow;
+}
+
+size_t RenderRestore(const TerminalDescription* terminal, char (&out)[kRenderShortMax]) {
+  ShortOutput o{out, 0};
+  if (!terminal || !terminal->known) {
+    ShortText(&o, "\x1b[0m\x1b[?25h\x1b[?7h");
+    return o.size;
+  }
+  // The renderer hides the cursor and turns autowrap off only where the
+  // description can undo it.
+  ShortText(&o, "\x1b[0m");
+  ShortString(&o, terminal->cursorShow);
+  ShortString(&o, terminal->wrapOn);
+  return o.size;
+}
+
+size_t RenderBelowPicture(const TerminalDescription*, int rows, char (&out)[kRenderShortMax]) {
+  int length = std::snprintf(out, sizeof out, "\x1b[0m\x1b[%d;1H\r\n", rows);
+  return length > 0 ? static_cast<size_t>(length) : 0;
 }

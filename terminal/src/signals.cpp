@@ -11,12 +11,14 @@ namespace {
 
 int selfPipe[2] = {-1, -1};  // [0] polled by the key source, [1] written by handlers
 void (*crashHook)() = nullptr;
+volatile sig_atomic_t recorded = 0;  // a byte is on the pipe that SigTake has not seen
 
 constexpr int kRecorded[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int kCrashes[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
 void RecordSignal(int number) {
   int savedErrno = errno;
+  recorded = 1;
   unsigned char byte = static_cast<unsigned char>(number);
   // A full pipe already holds plenty to act on: dropping this one is fine.
   ssize_t ignored = write(selfPipe[1], &byte, 1);
@@ -93,12 +95,28 @@ int SigPollFd() { return selfPipe[0]; }
 int SigTake() {
   unsigned char byte;
   if (selfPipe[0] < 0) return 0;
+  // Cleared before the read: a signal that comes meanwhile sets it again.
+  recorded = 0;
   for (;;) {
     ssize_t got = read(selfPipe[0], &byte, 1);
-    if (got == 1) return byte;
+    if (got == 1) {
+      recorded = 1;  // more may follow it on the pipe
+      return byte;
+    }
     if (got < 0 && errno == EINTR) continue;
     return 0;
   }
+}
+
+bool SigPending() { return recorded != 0; }
+
+void SigDieBy(int number) {
+  Install(number, SIG_DFL, 0);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, number);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(number);
 }
 
 void SigStopSelf() {

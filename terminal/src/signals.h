@@ -16,6 +16,15 @@ int SigPollFd();
 // The next recorded signal number, or 0 when none is waiting. Never blocks.
 int SigTake();
 
+// Whether a signal has been recorded and not yet taken: a flag the
+// handlers set, so asking costs no system call.
+bool SigPending();
+
+// Ends the process by signal number: its default action put back and the
+// signal raised again, so that the parent sees death by that signal.
+// Returns only if the signal does not end the process.
+void SigDieBy(int number);
+
 // Stops the process as SIGTSTP by default would, and returns once it has
 // been continued; the handler is back in place then.
 void SigStopSelf();

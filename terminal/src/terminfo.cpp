@@ -19,6 +19,8 @@ TermEntryLookup LoadEntry(const char* name) {
 
 int FlagOf(const char* capability) { return tigetflag(capability); }
 
+int NumberOf(const char* capability) { return tigetnum(capability); }
+
 const char* StringOf(const char* capability) {
   const char* value = tigetstr(capability);
   // (char*)-1: not a string capability, which the callers never ask for.
@@ -31,7 +33,7 @@ void UnloadEntry() {
   if (cur_term) del_curterm(cur_term);
 }
 
-TermEntryCalls entryCalls = {LoadEntry, FlagOf, StringOf, Expand, UnloadEntry};
+TermEntryCalls entryCalls = {LoadEntry, FlagOf, NumberOf, StringOf, Expand, UnloadEntry};
 
 }  // namespace
 
@@ -46,7 +48,8 @@ TerminalDescription TermReadDescription(const char* name) {
   TermEntryLookup lookup = entryCalls.load(name);
   if (lookup == kTermEntryMissing) return DescBuiltIn();
   if (lookup == kTermEntryUnusable) return DescUnusable();
-  TerminalDescription description = DescFromEntry(DescEntry{entryCalls.flag, entryCalls.string, entryCalls.expand});
+  TerminalDescription description =
+      DescFromEntry(DescEntry{entryCalls.flag, entryCalls.number, entryCalls.string, entryCalls.expand});
   entryCalls.unload();
   return description;
 }

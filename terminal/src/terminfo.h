@@ -16,6 +16,7 @@ enum TermEntryLookup {
 struct TermEntryCalls {
   TermEntryLookup (*load)(const char* name);                 // setupterm, printing nothing
   int (*flag)(const char* capability);                       // tigetflag: > 0 when set
+  int (*number)(const char* capability);                     // tigetnum: < 0 when absent
   const char* (*string)(const char* capability);             // tigetstr; null when absent
   const char* (*expand)(const char* format, int parameter);  // tiparm; null on failure
   void (*unload)();                                          // frees what load set up

@@ -1,6 +1,8 @@
 // Every way out of a running pick6 leaves the terminal as it found it: the
 // same stty settings, colours reset for the shell's next output, the cursor
-// visible; and the exit status tells which way it was.
+// visible; and the exit status tells which way it was. A signal ends the
+// run by that signal, so that the shell (which reports it on a line of its
+// own) and a calling loop see it.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -51,8 +53,23 @@ TEST_P(LeavingTheProgram, RestoresTheTerminal) {
     EXPECT_EQ(row, 25) << screen.Dump();
   }
   EXPECT_TRUE(screen.cursorVisible);
-  // The screen stays as drawn: the start screen, or the sign-off.
-  EXPECT_TRUE(screen.Find(kProgramTitle)) << screen.Dump();
+  // The screen stays as drawn, scrolled by the shell's lines: the start
+  // screen, or the sign-off.
+  EXPECT_TRUE(screen.Find(way.status == 0 ? kProgramTitle : kUpperPrompt)) << screen.Dump();
+}
+
+// Ctrl-C in a shell loop stops the loop, not only the one run: the shell
+// sees pick6 die by the signal. Bash goes on after a child that merely
+// exits with 130.
+TEST(Interrupted, ACallingLoopStops) {
+  TmuxSession tmux;
+  tmux.StartCommand("exec bash -c \"for i in 1 2 3; do " + TmuxSession::Pick6Command("") +
+                    "; echo \\$i >> runs; done\"");
+  Screen screen = tmux.WaitFor([](const Screen& s) { return CheckUpperPrompt(s).empty(); });
+  ASSERT_EQ(CheckUpperPrompt(screen), "") << screen.Dump();
+  tmux.Type("\x03");
+  ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, 128 + SIGINT));
+  EXPECT_FALSE(tmux.FileExists("runs")) << "the loop went on";
 }
 
 INSTANTIATE_TEST_SUITE_P(

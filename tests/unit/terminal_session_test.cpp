@@ -51,23 +51,27 @@ std::string Drain(int master) {
   return shown;
 }
 
-// A pipe that holds bytes; its write end stays open only when asked, so
-// that otherwise the reader meets the end of input after them.
-int InputPipe(const std::string& bytes, bool keepOpen = false) {
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
-  EXPECT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  if (!keepOpen) close(fds[1]);
-  return fds[0];
+// The pty's other end, in the child as in the parent: what the child types
+// there arrives on its standard input as a person's keys would.
+int keyboard = -1;
+
+// In the child: keys typed at the terminal. Typed once raw mode is set, so
+// that the terminal neither echoes nor holds them for a line.
+void Type(const char* keys) {
+  ssize_t written = write(keyboard, keys, std::strlen(keys));
+  (void)written;
 }
 
-// In the child: the terminal on standard output, keys from input. TERM
-// unset, for the built-in dialect whose bytes these cases check.
-void Attach(int terminal, int input) {
+// In the child: the terminal on standard input and output, and the child's
+// controlling terminal, so that Ctrl-C typed there is a signal. TERM unset,
+// for the built-in dialect whose bytes these cases check.
+void Attach(int terminal) {
   setenv("LC_ALL", "C.UTF-8", 1);
   unsetenv("TERM");
+  setsid();
+  ioctl(terminal, TIOCSCTTY, 0);
   dup2(terminal, STDOUT_FILENO);
-  dup2(input, STDIN_FILENO);
+  dup2(terminal, STDIN_FILENO);
 }
 
 bool SameSettings(const termios& a, const termios& b) {
@@ -96,6 +100,24 @@ ssize_t BrokenRead(int, void*, size_t) {
   return -1;
 }
 
+// A terminal that has hung up: input is always ready, and reading it fails
+// with EIO.
+ssize_t HungUpRead(int, void*, size_t) {
+  errno = EIO;
+  return -1;
+}
+int HungUpPoll(pollfd* fds, nfds_t, int) {
+  fds[0].revents = POLLHUP;
+  return 1;
+}
+
+// One end of a fresh pipe.
+int PipeEnd(int end) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  return fds[end];
+}
+
 // In the child: one system call replaced for the rest of its life.
 template <typename Call>
 void Replace(Call SysCalls::*call, Call replacement) {
@@ -111,17 +133,18 @@ struct PtyRun {
   bool settingsKept;
 };
 
-// Runs child (which must end the process) on a fresh pty of columns x rows
-// with input as its keys, expecting its end to match ends and its standard
-// error the regular expression message; input is closed afterwards.
+// Runs child (which must end the process) on a fresh pty of columns x rows,
+// expecting its end to match ends and its standard error the regular
+// expression message.
 template <typename Child, typename Ends>
-PtyRun RunOnPty(int columns, int rows, int input, Child child, Ends ends, const std::string& message = "") {
+PtyRun RunOnPty(int columns, int rows, Child child, Ends ends, const std::string& message = "") {
   Pty pty = OpenPty(columns, rows);
+  keyboard = pty.master;
   termios before;
   tcgetattr(pty.slave, &before);
   EXPECT_EXIT(
       {
-        Attach(pty.slave, input);
+        Attach(pty.slave);
         child();
       },
       ends, message);
@@ -130,7 +153,6 @@ PtyRun RunOnPty(int columns, int rows, int input, Child child, Ends ends, const 
   PtyRun run{Drain(pty.master), SameSettings(before, after)};
   close(pty.master);
   close(pty.slave);
-  close(input);
   return run;
 }
 
@@ -139,13 +161,13 @@ class TerminalSession : public ::testing::Test {
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
 };
 
-TEST_F(TerminalSession, KeysArriveDecodedAndEndOfInputEndsWithTheTerminalRestored) {
-  int input = InputPipe("a\r\x7f\x1b[A\x1b[1;5D\x1bOP\xc3\xa9");
+TEST_F(TerminalSession, KeysArriveDecodedAndAHangUpEndsWithTheTerminalRestored) {
   PtyRun run = RunOnPty(
-      80, 25, input,
+      80, 25,
       [] {
         Replace(&SysCalls::read, InterruptedRead);
         if (TermStart(nullptr) != 0) std::_Exit(10);
+        Type("a\r\x7f\x1b[A\x1b[1;5D\x1bOP\xc3\xa9");
         termios raw;
         tcgetattr(STDOUT_FILENO, &raw);
         if (raw.c_lflag & (ECHO | ICANON) || !(raw.c_lflag & ISIG) || raw.c_iflag & (ICRNL | IXON)) std::_Exit(11);
@@ -153,8 +175,10 @@ TEST_F(TerminalSession, KeysArriveDecodedAndEndOfInputEndsWithTheTerminalRestore
         if (!ReadsKey('a', 0) || !ReadsKey(13, 0) || !ReadsKey(8, 0) || !ReadsKey(0, 0x48) || !ReadsKey(0, 0x4B) ||
             !ReadsKey(0, 0x3B) || !ReadsKey(0x82, 0))
           std::_Exit(13);
+        Replace(&SysCalls::read, HungUpRead);
+        Replace(&SysCalls::poll, HungUpPoll);
         DeviceKey key;
-        DevKbdCharIn(&key);  // end of input: the program ends here
+        DevKbdCharIn(&key);  // the hang-up: the program ends here
         std::_Exit(14);
       },
       ExitedWithCode(1));
@@ -164,11 +188,13 @@ TEST_F(TerminalSession, KeysArriveDecodedAndEndOfInputEndsWithTheTerminalRestore
   EXPECT_EQ(run.shown.find("\x1b[2J"), std::string::npos);
 }
 
-TEST_F(TerminalSession, SignalsEndWithTheirStatusAndTheTerminalRestored) {
+// Ended by a signal, the program dies by it once the terminal is restored,
+// so that a calling shell or loop sees the signal and stops too.
+TEST_F(TerminalSession, SignalsEndTheRunByThemselvesWithTheTerminalRestored) {
   for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     SCOPED_TRACE(number);
     PtyRun run = RunOnPty(
-        80, 25, InputPipe("", true),
+        80, 25,
         [number] {
           if (TermStart(nullptr) != 0) std::_Exit(10);
           raise(number);  // only recorded: acted on in the key read
@@ -176,10 +202,35 @@ TEST_F(TerminalSession, SignalsEndWithTheirStatusAndTheTerminalRestored) {
           DevKbdCharIn(&key);
           std::_Exit(11);
         },
-        ExitedWithCode(128 + number));
+        ::testing::KilledBySignal(number));
     EXPECT_TRUE(run.settingsKept);
     EXPECT_THAT(run.shown, EndsWith(kRestore));
   }
+}
+
+// A poll that finds input ready but not yet the signal that came with it,
+// as happens when the keys wake it before the handler has run.
+int PollBeforeTheHandler(pollfd* fds, nfds_t count, int timeoutMs) {
+  int ready = ::poll(fds, count, timeoutMs);
+  if (ready > 0 && fds[0].revents) fds[1].revents = 0;
+  return ready;
+}
+
+// Ctrl-C typed with other keys, or a paste with a Ctrl-C in it: the signal
+// goes first, and the keys of that read are not acted on.
+TEST_F(TerminalSession, ASignalThatComesWithKeysGoesBeforeThem) {
+  PtyRun run = RunOnPty(
+      80, 25,
+      [] {
+        if (TermStart(nullptr) != 0) std::_Exit(10);
+        Replace(&SysCalls::poll, PollBeforeTheHandler);
+        Type("\x03q");
+        DeviceKey key;
+        if (DevKbdCharIn(&key) == 0) std::_Exit(key.charCode == 'q' ? 11 : 12);
+        std::_Exit(13);
+      },
+      ::testing::KilledBySignal(SIGINT));
+  EXPECT_TRUE(run.settingsKept);
 }
 
 // Without a stack of its own, a handler for the SIGSEGV of an overflowed
@@ -201,7 +252,7 @@ TEST_F(TerminalSession, CrashRestoresTheTerminalThenTakesItsCourse) {
   for (void (*crash)() : {RaiseSegv, OverflowTheStack}) {
     SCOPED_TRACE(crash == RaiseSegv ? "raised SIGSEGV" : "stack overflow");
     PtyRun run = RunOnPty(
-        80, 25, InputPipe("", true),
+        80, 25,
         [crash] {
           if (TermStart(nullptr) != 0) std::_Exit(10);
           crash();
@@ -224,28 +275,23 @@ void SetSize(int columns, int rows) {
 
 // A poll that lets the world change while the program waits: at each call
 // the next step is taken, then the real poll runs.
-int keysIn = -1;  // the write end of standard input
-ssize_t Typed(const char* keys) { return write(keysIn, keys, std::strlen(keys)); }
 int ShrinkTypeAndGrowPoll(pollfd* fds, nfds_t count, int timeoutMs) {
   static int step = 0;
   switch (step++) {
     case 1: SetSize(60, 20); break;
-    case 2: Typed("Aqq\x1b[A"); break;  // ends the sequence begun before, then keys
+    case 2: Type("Aqq\x1b[A"); break;  // ends the sequence begun before, then keys
     case 3: SetSize(80, 25); break;
-    case 4: Typed("z"); break;
+    case 4: Type("z"); break;
   }
   return ::poll(fds, count, timeoutMs);
 }
 
 TEST_F(TerminalSession, SmallerTerminalShowsANoticeAndDropsKeysUntilItFitsAgain) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  ASSERT_EQ(write(fds[1], "x\x1b[", 3), 3);  // a sequence half-typed when the terminal shrinks
-  keysIn = fds[1];
   PtyRun run = RunOnPty(
-      80, 25, fds[0],
+      80, 25,
       [] {
         if (TermStart(nullptr) != 0) std::_Exit(10);
+        Type("x\x1b[");  // a sequence half-typed when the terminal shrinks
         Replace(&SysCalls::poll, ShrinkTypeAndGrowPoll);
         if (!ReadsKey('x', 0)) std::_Exit(11);  // the first frame is painted
         if (!ReadsKey('z', 0)) std::_Exit(12);  // nothing typed while it was small
@@ -259,14 +305,14 @@ TEST_F(TerminalSession, SmallerTerminalShowsANoticeAndDropsKeysUntilItFitsAgain)
   size_t repaint = shown.find("\x1b[?7l", notice);
   ASSERT_NE(repaint, std::string::npos) << "a full repaint once it fits";
   EXPECT_EQ(shown.size() - repaint, 5 + 3 + 10 + 80 * 25 + 24 * 2 + 3) << "every cell, then the cursor home";
-  close(fds[1]);
 }
 
 TEST_F(TerminalSession, PersistentReadErrorsFailReadsThenEndTheProgram) {
   RunOnPty(
-      80, 25, InputPipe("x", true),
+      80, 25,
       [] {
         if (TermStart(nullptr) != 0) std::_Exit(10);
+        Type("x");
         Replace(&SysCalls::read, BrokenRead);
         DeviceKey key;
         for (int i = 1; i < kTermMaxFailedReads; ++i)
@@ -277,25 +323,11 @@ TEST_F(TerminalSession, PersistentReadErrorsFailReadsThenEndTheProgram) {
       ExitedWithCode(1));
 }
 
-TEST_F(TerminalSession, ClosedStandardInputEndsTheProgram) {
-  // The self-pipe must not take the free descriptor 0 and be read as keys.
-  RunOnPty(
-      80, 25, InputPipe("", true),
-      [] {
-        alarm(5);  // a fault here shows as a hang: end it as a failure
-        close(STDIN_FILENO);
-        if (TermStart(nullptr) != 0) std::_Exit(10);
-        DeviceKey key;
-        for (int i = 0; i < kTermMaxFailedReads; ++i) DevKbdCharIn(&key);
-        std::_Exit(11);
-      },
-      ExitedWithCode(1));
-}
-
 // A database that holds every name, each an xterm's entry, or an entry
 // without cup.
 bool fakeHasCup = true;
 TermEntryLookup FakeFound(const char*) { return kTermEntryFound; }
+int FakeNumber(const char*) { return -1; }
 int FakeFlag(const char* capability) {
   return std::strcmp(capability, "bce") == 0 || std::strcmp(capability, "am") == 0;
 }
@@ -316,24 +348,26 @@ void UseFakeDatabase(bool hasCup) {
   setenv("TERM", "pick6-test", 1);
   fakeHasCup = hasCup;
   TermEntryCalls real = TermSetEntryCalls(TermEntryCalls{});
-  TermSetEntryCalls(TermEntryCalls{FakeFound, FakeFlag, FakeString, real.expand, FakeUnload});
+  TermSetEntryCalls(TermEntryCalls{FakeFound, FakeFlag, FakeNumber, FakeString, real.expand, FakeUnload});
 }
 
 TEST_F(TerminalSession, TheDescriptionShapesTheOutputAndTheRestore) {
   for (bool crash : {false, true}) {
     SCOPED_TRACE(crash ? "crash" : "end of input");
     PtyRun run = RunOnPty(
-        80, 25, InputPipe("x"),
+        80, 25,
         [crash] {
           UseFakeDatabase(true);
           if (TermStart(nullptr) != 0) std::_Exit(10);
+          Type("x");
           if (!ReadsKey('x', 0)) std::_Exit(11);
           if (crash) raise(SIGSEGV);
-          DeviceKey key;
-          DevKbdCharIn(&key);
+          TermRestore();
           std::_Exit(12);
         },
-        [crash](int status) { return crash ? ::testing::KilledBySignal(SIGSEGV)(status) : ExitedWithCode(1)(status); });
+        [crash](int status) {
+          return crash ? ::testing::KilledBySignal(SIGSEGV)(status) : ExitedWithCode(12)(status);
+        });
     // A blank grid: the cursor hidden, autowrap off, one erase in its colours.
     EXPECT_THAT(run.shown, StartsWith("\x1b[?25l\x1b[?7l\x1b[0;37;40m\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"));
     EXPECT_THAT(run.shown, EndsWith("\x1b[0m\x1b[?12l\x1b[?25h\x1b[?7h"));
@@ -362,7 +396,7 @@ TEST_F(TerminalSession, RefusesWhatIsNoUsableTerminal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PtyRun run = RunOnPty(
-        c.columns, c.rows, InputPipe("", true),
+        c.columns, c.rows,
         [&c] {
           if (c.settingsRefused) Replace(&SysCalls::tcsetattr, RefusingTcsetattr);
           if (c.noCursorPlacement) UseFakeDatabase(false);
@@ -374,19 +408,52 @@ TEST_F(TerminalSession, RefusesWhatIsNoUsableTerminal) {
   }
 }
 
-TEST_F(TerminalSession, RefusesAnOutputThatIsNoTerminal) {
-  int output[2];
-  ASSERT_EQ(pipe(output), 0);
-  int input = InputPipe("", true);
-  EXPECT_EXIT(
-      {
-        Attach(output[1], input);
-        std::_Exit(TermStart(nullptr));
-      },
-      ExitedWithCode(2), "^pick6: standard output is not a terminal\n$");
-  close(output[1]);
-  fcntl(output[0], F_SETFL, O_NONBLOCK);
-  EXPECT_EQ(Drain(output[0]), "") << "nothing written";
+// In the child: pick6's start on output and input (-1: closed; -2: the
+// terminal itself; -3: the terminal opened for writing only), ending the
+// child with its result.
+[[noreturn]] void StartWith(int output, int input, const Pty& pty) {
+  if (output == -2) output = pty.slave;
+  if (input == -3) input = open(ptsname(pty.master), O_WRONLY | O_NOCTTY);
+  dup2(output, STDOUT_FILENO);
+  if (input >= 0)
+    dup2(input, STDIN_FILENO);
+  else
+    close(STDIN_FILENO);
+  std::_Exit(TermStart(nullptr));
+}
+
+// Standard output or input that is no terminal: the output of a script, or
+// keys nobody types. Nothing is written; a closed standard input is refused
+// too, so the self-pipe can never take its place and be read as keys.
+TEST_F(TerminalSession, RefusesStandardOutputOrInputThatIsNoTerminal) {
+  struct Case {
+    const char* name;
+    int (*makeOutput)(int pty);  // standard output, from the pty's slave
+    int (*makeInput)(int pty);   // standard input; -1: closed
+    const char* message;
+  } cases[] = {
+      {"output a pipe", [](int) { return PipeEnd(1); }, [](int pty) { return pty; },
+       "pick6: standard output is not a terminal\n"},
+      {"input closed", [](int pty) { return pty; }, [](int) { return -1; },
+       "pick6: standard input is not a terminal\n"},
+      {"input a pipe", [](int pty) { return pty; }, [](int) { return PipeEnd(0); },
+       "pick6: standard input is not a terminal\n"},
+      {"input a file", [](int pty) { return pty; }, [](int) { return open("/dev/null", O_RDONLY); },
+       "pick6: standard input is not a terminal\n"},
+      {"input a directory", [](int pty) { return pty; }, [](int) { return open(".", O_RDONLY | O_DIRECTORY); },
+       "pick6: standard input is not a terminal\n"},
+      {"input the terminal, write-only", [](int) { return -2; }, [](int) { return -3; },
+       "pick6: standard input is not a terminal\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pty pty = OpenPty(80, 25);
+    EXPECT_EXIT(StartWith(c.makeOutput(pty.slave), c.makeInput(pty.slave), pty), ExitedWithCode(2),
+                std::string("^") + c.message + "$");
+    EXPECT_EQ(Drain(pty.master), "") << "nothing written to the terminal";
+    close(pty.master);
+    close(pty.slave);
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ struct FakeEntry {
   TermEntryLookup lookup = kTermEntryFound;
   std::map<std::string, int> flags;
   std::map<std::string, std::string> strings;
+  std::map<std::string, int> numbers = {{"lines", 24}, {"cols", 80}};
 };
 
 FakeEntry entry;
@@ -30,6 +31,7 @@ TermEntryLookup FakeLoad(const char* name) {
   return name == entry.name ? entry.lookup : kTermEntryMissing;
 }
 int FakeFlag(const char* capability) { return entry.flags.contains(capability) ? entry.flags[capability] : 0; }
+int FakeNumber(const char* capability) { return entry.numbers.contains(capability) ? entry.numbers[capability] : -1; }
 const char* FakeString(const char* capability) {
   auto found = entry.strings.find(capability);
   return found == entry.strings.end() ? nullptr : found->second.c_str();
@@ -67,7 +69,7 @@ class TerminalDescriptionRead : public ::testing::Test {
   }
   // The library's tiparm stays: it expands without a terminal loaded.
   ScopedSeam<TermEntryCalls, const TermEntryCalls&> seam{
-      TermSetEntryCalls, TermEntryCalls{FakeLoad, FakeFlag, FakeString, RealCalls().expand, FakeUnload}};
+      TermSetEntryCalls, TermEntryCalls{FakeLoad, FakeFlag, FakeNumber, FakeString, RealCalls().expand, FakeUnload}};
 };
 
 TEST_F(TerminalDescriptionRead, FullEntryGivesEveryCapabilityReadyToSend) {
