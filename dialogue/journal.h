@@ -12,9 +12,10 @@
 #include "pick.h"
 
 // Reasons beside the errno values: the file is a terminal, where the lines
-// would write over the picture; a line went out only in part, which sets no
-// errno.
+// would write over the picture; a FIFO that nothing reads; a line went out
+// only in part, which sets no errno.
 constexpr int kJournalIsTerminal = -1;
+constexpr int kJournalNoReader = -3;
 constexpr int kJournalShortWrite = -2;
 
 // Room for the longest line any values give: a date of 11 + 15 characters,
@@ -24,9 +25,10 @@ constexpr int kJournalLineMax = 128;
 
 // Opens path for appending as the journal of kept rows, creating it (mode
 // 0666 less the umask) when missing, on a descriptor above standard error;
-// closes a journal already open first. Returns 0, or the reason it cannot
-// be used, with nothing left open: an errno value (ENOENT, EACCES, EISDIR,
-// ...) or kJournalIsTerminal.
+// closes a journal already open first. Never blocks: a FIFO without a
+// reader is refused at once. Returns 0, or the reason it cannot be used,
+// with nothing left open: an errno value (ENOENT, EACCES, EISDIR, ...),
+// kJournalIsTerminal or kJournalNoReader.
 int JournalOpen(const char* path);
 
 // Closes the journal and forgets its count of rows not saved; later rows
@@ -43,6 +45,9 @@ int JournalFormatLine(char (&line)[kJournalLineMax], const tm& when, int32_t ran
 // write, then syncs it to disk. Does nothing when no journal is open. A row
 // whose line could not be written whole, or could not be synced on a file
 // that supports syncing, counts as not saved; the dialogue is not told.
+// No line runs on from another: the part of a line written short is cut
+// off again, and where the file may end inside a line (so it was found at
+// open, or a part could not be cut), the next line starts with a newline.
 void JournalKeep(int32_t range, const PickRow& row);
 
 // Kept rows not saved since the journal was opened.

@@ -9,6 +9,7 @@
 struct JournalCalls {
   ssize_t (*write)(int fd, const void* data, size_t size);
   int (*fsync)(int fd);
+  int (*truncate)(int fd, off_t length);
 };
 
 // Puts calls in place of the ones in use (the system's unless a test has put

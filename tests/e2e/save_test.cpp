@@ -180,9 +180,8 @@ std::string LineAt(const Screen& screen, int row) {
 
 struct FullDiskCase {
   const char* name;
-  const char* key;    // the way out: typed, or empty
-  int signalNumber;   // or sent with kill, or 0
-  bool keysFromFile;  // or the keys come from a file that runs out
+  const char* key;   // the way out: typed, or empty
+  int signalNumber;  // or sent with kill, or 0
   int status;
   friend std::ostream& operator<<(std::ostream& out, const FullDiskCase& c) { return out << c.name; }
 };
@@ -199,17 +198,13 @@ TEST_P(FullDisk, TheDialogueGoesOnAndTheLossIsReportedAfterTheRestore) {
   const FullDiskCase& c = GetParam();
   TmuxSession tmux;
   Player player(tmux);
-  if (c.keysFromFile) {
-    tmux.StartCommand("printf '49\\rxkkk' > keys; exec " + TmuxSession::Pick6Command("--save /dev/full < keys"));
-  } else {
-    tmux.StartPick6("--save /dev/full");
-    player.Until(CheckUpperPrompt);
-    player.EnterUpper("49\r", 49);
-    player.Answer("x", 1);
-    player.Answer("kkk", 4);
-    if (c.signalNumber) tmux.Signal(c.signalNumber);
-    if (*c.key) tmux.Type(c.key);
-  }
+  tmux.StartPick6("--save /dev/full");
+  player.Until(CheckUpperPrompt);
+  player.EnterUpper("49\r", 49);
+  player.Answer("x", 1);
+  player.Answer("kkk", 4);
+  if (c.signalNumber) tmux.Signal(c.signalNumber);
+  if (*c.key) tmux.Type(c.key);
   ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, c.status));
 
   std::string marker = "[exit " + std::to_string(c.status) + "]";
@@ -221,7 +216,8 @@ TEST_P(FullDisk, TheDialogueGoesOnAndTheLossIsReportedAfterTheRestore) {
   EXPECT_EQ(LineAt(screen, row), kLostLine) << "the line is not alone";
   EXPECT_EQ(screen.At(1, row).fg, kDefaultColour) << "written before the colours were reset";
   EXPECT_EQ(screen.At(1, row).bg, kDefaultColour) << "written before the colours were reset";
-  EXPECT_EQ(screen.Find(marker), std::pair(1, row + 1)) << screen.Dump();
+  // After a signal the shell says so on the next line.
+  EXPECT_EQ(screen.Find(marker), std::pair(1, row + (c.signalNumber ? 2 : 1))) << screen.Dump();
   // The picture stays above it: the sign-off, or the picks window.
   if (c.status == 3) {
     EXPECT_EQ(row, 3);
@@ -232,9 +228,9 @@ TEST_P(FullDisk, TheDialogueGoesOnAndTheLossIsReportedAfterTheRestore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, FullDisk,
-                         ::testing::Values(FullDiskCase{"QuitKey", "q", 0, false, 3},
-                                           FullDiskCase{"Sigterm", "", SIGTERM, false, 128 + SIGTERM},
-                                           FullDiskCase{"EndOfInput", "", 0, true, 1}),
+                         ::testing::Values(FullDiskCase{"QuitKey", "q", 0, 3},
+                                           FullDiskCase{"Sigterm", "", SIGTERM, 128 + SIGTERM},
+                                           FullDiskCase{"Sighup", "", SIGHUP, 128 + SIGHUP}),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
 // A file name is outside input: its control bytes reach the terminal in the
@@ -249,6 +245,38 @@ TEST(SaveRefusal, ANameWithAnEscapeSequenceIsShownAsText) {
   for (int row = 1; row <= screen.height; ++row)
     for (int column = 1; column <= screen.width; ++column)
       ASSERT_EQ(screen.At(column, row).bg, kDefaultColour) << "(" << column << ", " << row << ")";
+}
+
+// A FIFO that nothing reads is refused at once, before anything is drawn,
+// rather than holding the start-up in open with the terminal untouched.
+TEST(SaveRefusal, AFifoWithoutAReaderIsRefusedAtOnce) {
+  TmuxSession tmux;
+  tmux.StartCommand("mkfifo fifo && exec " + TmuxSession::Pick6Command("--save fifo 2> err"));
+  ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, 2));
+  EXPECT_EQ(tmux.ReadFile("err"), "pick6: cannot append to fifo: it is a pipe that nothing reads\n");
+}
+
+// A run that refuses its terminal creates no journal file: the terminal is
+// checked before FILE is opened.
+TEST(SaveRefusal, ARefusedRunCreatesNoFile) {
+  struct {
+    const char* name;
+    int width, height;
+    const char* arguments;
+    std::vector<std::string> environment;
+  } cases[] = {
+      {"too small", 80, 24, "--save picks 2> err", {}},
+      {"standard output a file", 80, 25, "--save picks > out 2> err", {}},
+      {"standard input a file", 80, 25, "--save picks < /dev/null 2> err", {}},
+      {"no cursor placement", 80, 25, "--save picks 2> err", {"TERM=dumb"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmuxSession tmux(c.width, c.height);
+    tmux.StartPick6(c.arguments, c.environment);
+    ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, 2));
+    EXPECT_FALSE(tmux.FileExists("picks"));
+  }
 }
 
 }  // namespace

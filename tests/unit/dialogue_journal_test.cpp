@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +29,9 @@ namespace {
 
 const PickRow kRow = {{2, 5, 6, 15, 33, 34}};
 const PickRow kOtherRow = {{3, 19, 20, 25, 36, 40}};
+// The length of either row's line without its newline: the date and time,
+// the range, the numbers.
+constexpr size_t kLineLength = 19 + 6 + 16;
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -47,7 +53,8 @@ int OpenDescriptors() {
 }
 
 // Scripted results, one per call: kWhole lets the call through, a negative
-// value fails it with that errno, anything else is a short write.
+// value fails it with that errno, anything else is a short write that
+// really writes that many bytes, as a filling disk does.
 constexpr int kWhole = 1000;
 std::deque<int> writeResults;
 std::deque<int> syncResults;
@@ -68,7 +75,7 @@ ssize_t ScriptedWrite(int fd, const void* data, size_t size) {
     errno = -result;
     return -1;
   }
-  if (result != kWhole) return result;
+  if (result != kWhole) return write(fd, data, std::min(size, static_cast<size_t>(result)));
   return write(fd, data, size);
 }
 
@@ -184,7 +191,7 @@ TEST_F(JournalTest, CreatesAMissingFileAndWritesNothingUntilARowIsKept) {
 }
 
 TEST_F(JournalTest, WithoutAJournalAKeptRowGoesNowhere) {
-  calls.Set({ScriptedWrite, ScriptedSync});
+  calls.Set({ScriptedWrite, ScriptedSync, ftruncate});
   JournalKeep(49, kRow);
   EXPECT_EQ(writeCalls + syncCalls, 0);
   EXPECT_EQ(JournalUnsaved(), 0);
@@ -294,7 +301,8 @@ TEST_F(JournalTest, EachRowIsOneWholeWriteAndASyncOrCountsAsNotSaved) {
       {"Saved", {}, {}, 1, 1, 0, 0, true},
       {"WriteInterruptedIsTriedAgain", {-EINTR}, {}, 2, 1, 0, 0, true},
       {"WriteFailsWithoutASync", {-ENOSPC}, {}, 1, 0, 1, ENOSPC, false},
-      // The rest in a second write could land inside another session's line.
+      // The rest in a second write could land inside another session's
+      // line; the part that went out is cut off again.
       {"ShortWriteIsNotCompleted", {10}, {}, 1, 0, 1, kJournalShortWrite, false},
       {"SyncFails", {}, {-EIO}, 1, 1, 1, EIO, true},
       {"SyncInterruptedIsTriedAgain", {}, {-EINTR}, 1, 2, 0, 0, true},
@@ -305,7 +313,7 @@ TEST_F(JournalTest, EachRowIsOneWholeWriteAndASyncOrCountsAsNotSaved) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(Path("picks"));
     ASSERT_EQ(JournalOpen(Path("picks").c_str()), 0);
-    calls.Set({ScriptedWrite, ScriptedSync});
+    calls.Set({ScriptedWrite, ScriptedSync, ftruncate});
     writeResults.assign(c.writes.begin(), c.writes.end());
     syncResults.assign(c.syncs.begin(), c.syncs.end());
     writeCalls = syncCalls = 0;
@@ -314,7 +322,9 @@ TEST_F(JournalTest, EachRowIsOneWholeWriteAndASyncOrCountsAsNotSaved) {
     EXPECT_EQ(syncCalls, c.syncCalls);
     EXPECT_EQ(JournalUnsaved(), c.unsaved);
     EXPECT_EQ(JournalError(), c.error);
-    EXPECT_EQ(Lines(Slurp(Path("picks"))).size(), c.lineInFile ? 1u : 0u);
+    std::string text = Slurp(Path("picks"));
+    EXPECT_EQ(Lines(text).size(), c.lineInFile ? 1u : 0u);
+    EXPECT_TRUE(text.empty() || text.ends_with("\n")) << text;
     calls.Set(calls.Original());
   }
 }
@@ -323,12 +333,136 @@ TEST_F(JournalTest, EachRowIsOneWholeWriteAndASyncOrCountsAsNotSaved) {
 // first reason is the one kept.
 TEST_F(JournalTest, CountsOnAfterAFailureAndKeepsTheFirstReason) {
   ASSERT_EQ(JournalOpen(Path("picks").c_str()), 0);
-  calls.Set({ScriptedWrite, ScriptedSync});
+  calls.Set({ScriptedWrite, ScriptedSync, ftruncate});
   writeResults = {-ENOSPC, kWhole, -EDQUOT};
   for (int i = 0; i < 3; ++i) JournalKeep(49, kRow);
   EXPECT_EQ(JournalUnsaved(), 2);
   EXPECT_EQ(JournalError(), ENOSPC);
   EXPECT_EQ(Lines(Slurp(Path("picks"))).size(), 1u);
+}
+
+// ---- Lines that never run together
+
+// Fails the cut that follows a short write.
+int FailingTruncate(int, off_t) {
+  errno = EIO;
+  return -1;
+}
+
+// A line written short is cut off again, so the file ends whole and the
+// next line, in this session or another, is one of its own.
+TEST_F(JournalTest, AShortWriteIsCutOffAndTheNextLineIsWhole) {
+  ASSERT_EQ(JournalOpen(Path("picks").c_str()), 0);
+  calls.Set({ScriptedWrite, ScriptedSync, ftruncate});
+  writeResults = {kWhole, 12};
+  JournalKeep(49, kRow);
+  JournalKeep(49, kOtherRow);
+  EXPECT_EQ(JournalUnsaved(), 1);
+  JournalKeep(49, kOtherRow);
+  std::vector<std::string> lines = Lines(Slurp(Path("picks")));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].ends_with("\t1-49\t2 5 6 15 33 34"));
+  EXPECT_TRUE(lines[1].ends_with("\t1-49\t3 19 20 25 36 40"));
+  EXPECT_EQ(lines[1].size(), kLineLength) << "nothing of the part written short before it";
+}
+
+// Where the part that went out cannot be cut off, the next line starts
+// with a newline: a reader sees one line visibly broken, not two run
+// together.
+TEST_F(JournalTest, AFragmentThatCannotBeCutIsEndedByTheNextLine) {
+  ASSERT_EQ(JournalOpen(Path("picks").c_str()), 0);
+  calls.Set({ScriptedWrite, ScriptedSync, FailingTruncate});
+  writeResults = {12};
+  JournalKeep(49, kRow);
+  JournalKeep(49, kOtherRow);
+  JournalKeep(49, kOtherRow);
+  std::vector<std::string> lines = Lines(Slurp(Path("picks")));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].size(), 12u) << "the fragment, alone on its line";
+  EXPECT_TRUE(lines[1].ends_with("\t1-49\t3 19 20 25 36 40"));
+  EXPECT_TRUE(lines[2].ends_with("\t1-49\t3 19 20 25 36 40")) << "one newline in front, once";
+}
+
+// A file that ends inside a line (a session's line cut short, an edit by
+// hand): the first line of this session starts with a newline.
+TEST_F(JournalTest, AFileEndingInsideALineGetsANewlineFirst) {
+  struct {
+    std::string before;
+    std::string added;  // what comes between it and the new line
+  } cases[] = {{"2026-12-21T14:08:48", "\n"}, {"whole\n", ""}, {"", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    std::filesystem::remove(Path("picks"));
+    std::ofstream(Path("picks"), std::ios::binary) << c.before;
+    ASSERT_EQ(JournalOpen(Path("picks").c_str()), 0);
+    JournalKeep(49, kRow);
+    std::string text = Slurp(Path("picks"));
+    ASSERT_TRUE(text.starts_with(c.before + c.added)) << text;
+    std::string line = text.substr(c.before.size() + c.added.size());
+    EXPECT_EQ(Lines(line).size(), 1u) << text;
+    EXPECT_TRUE(line.ends_with("\t1-49\t2 5 6 15 33 34\n")) << text;
+  }
+}
+
+// A FIFO that nothing reads is refused at once rather than holding the
+// start-up in open.
+TEST_F(JournalTest, AFifoWithoutAReaderIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  int open = OpenDescriptors();
+  alarm(5);  // a hang here is the fault: end it as a failure
+  EXPECT_EQ(JournalOpen(Path("fifo").c_str()), kJournalNoReader);
+  alarm(0);
+  EXPECT_EQ(OpenDescriptors(), open);
+}
+
+// In a child of its own: dir gets a private tmpfs of two pages, unless no
+// mount namespace can be had here. Returns whether it did.
+bool MountSmallDisk(const std::string& where) {
+  if (unshare(CLONE_NEWNS) != 0) {
+    uid_t uid = getuid();
+    gid_t gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+    std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+  }
+  mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+  return mount("tmpfs", where.c_str(), "tmpfs", 0, "size=8k") == 0;
+}
+
+// The case on a real file system: a session's line meets a full disk
+// halfway, then, once there is room, the next session keeps a row. The
+// file holds whole lines only. The child exits 0 when all held, 77 when no
+// small disk could be mounted, another number for the step that failed.
+int FillUpThenKeepAgain(const std::string& where) {
+  if (!MountSmallDisk(where)) return 77;
+  std::string picks = where + "/picks", ballast = where + "/ballast";
+  std::ofstream(picks) << std::string(4096 - 21, 'x') << "\n";  // the first page, 20 bytes free
+  std::ofstream(ballast) << std::string(4096, 'b');             // the second page
+  if (JournalOpen(picks.c_str()) != 0) return 10;
+  JournalKeep(49, kRow);
+  if (JournalUnsaved() != 1 || JournalError() != kJournalShortWrite) return 11;
+  if (std::filesystem::file_size(picks) != 4096 - 20) return 12;  // the part that fitted is cut off
+  std::filesystem::remove(ballast);
+  if (JournalOpen(picks.c_str()) != 0) return 13;  // the next session
+  JournalKeep(49, kOtherRow);
+  if (JournalUnsaved() != 0) return 14;
+  std::vector<std::string> lines = Lines(Slurp(picks));
+  if (lines.size() != 2 || !lines[1].ends_with("\t1-49\t3 19 20 25 36 40")) return 15;
+  if (lines[1].size() != kLineLength) return 16;  // nothing run on
+  return 0;
+}
+
+TEST_F(JournalTest, OnADiskThatFillsUpNoTwoLinesRunTogether) {
+  std::string where = dir;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) std::_Exit(FillUpThenKeepAgain(where));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for a small file system here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed";
 }
 
 }  // namespace
