@@ -1,11 +1,12 @@
 // Start-up: the command line; then either the rows for a script, or the
-// journal, the terminal, the console, the time zone and the dialogue, which
-// ends the process itself.
+// terminal checked, the journal, the terminal taken over, the console, the
+// time zone and the dialogue, which ends the process itself.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "command_line.h"
 #include "console.h"
 #include "journal.h"
 #include "pick.h"
@@ -15,87 +16,25 @@
 
 namespace {
 
-constexpr int32_t kPrintUpperMin = 6;   // fewer values cannot fill a row
-constexpr int32_t kPrintUpperMax = 99;  // the most the two-character field takes
-constexpr int32_t kPrintCountMax = 1000000000;
+// ---- --help and --version
 
-constexpr char kUsageLine[] = "usage: pick6 [--save FILE | --print UPPER [COUNT] | --help | --version]\n";
-
-void PrintHelp() {
-  std::fputs(kUsageLine, stdout);
-  std::fputs(
-      "Picks rows of six lottery numbers in a full-screen terminal of at least 80 x 25.\n"
-      "Type the highest number of the game, then at each row: any key keeps it,\n"
-      "N draws it again, Q quits. TZ shapes the clock reading that seeds the draws.\n"
-      "\n"
-      "  --save FILE            append each kept row to FILE as a line: the local date\n"
-      "                         and time, a tab, the range, a tab, the six numbers\n"
-      "  --print UPPER [COUNT]  write COUNT rows (1 to 1000000000, default 1) of six\n"
-      "                         numbers in 1..UPPER (6 to 99) to standard output and\n"
-      "                         exit; no terminal is needed\n"
-      "\n"
-      "Exit status: 0 quit with Q; 1 input ended; 2 bad usage or unusable terminal;\n"
-      "3 picks lost (kept rows not saved to FILE, or output not written); 128+n\n"
-      "ended by signal n.\n",
-      stdout);
+// Flushes what went to standard output; a failure is said on standard
+// error, since a script reading the text would otherwise take a truncated
+// one for the whole.
+int FinishOutput(const char* what) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return kExitOk;
+  std::fprintf(stderr, "pick6: cannot write the %s: %s\n", what, std::strerror(errno));
+  return kExitNotWritten;
 }
 
-struct Command {
-  enum Kind { kDialogue, kPrint, kHelp, kVersion, kUsage };
-  Kind kind;
-  const char* savePath;  // --save's FILE; null without --save
-  int32_t upper;         // --print's UPPER and COUNT
-  int32_t count;
-};
-
-// A whole number written in digits only, in min..max. An empty text, a sign,
-// a blank or any other character, or a value past max (checked digit by
-// digit, so nothing overflows) gives false.
-bool ParseWhole(const char* text, int32_t min, int32_t max, int32_t* value) {
-  if (*text == '\0') return false;
-  int64_t number = 0;
-  for (; *text != '\0'; ++text) {
-    if (*text < '0' || *text > '9') return false;
-    number = number * 10 + (*text - '0');
-    if (number > max) return false;
-  }
-  if (number < min) return false;
-  *value = static_cast<int32_t>(number);
-  return true;
+int RunHelp() {
+  CommandWriteHelp(stdout);
+  return FinishOutput("help");
 }
 
-Command ParseCommand(int argc, char** argv) {
-  Command command = {Command::kUsage, nullptr, 0, 1};
-  if (argc == 1) command.kind = Command::kDialogue;
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) command.kind = Command::kHelp;
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) command.kind = Command::kVersion;
-  if (argc == 3 && std::strcmp(argv[1], "--save") == 0) {
-    command.kind = Command::kDialogue;
-    command.savePath = argv[2];
-  }
-  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--print") == 0 &&
-      ParseWhole(argv[2], kPrintUpperMin, kPrintUpperMax, &command.upper) &&
-      (argc == 3 || ParseWhole(argv[3], 1, kPrintCountMax, &command.count)))
-    command.kind = Command::kPrint;
-  return command;
-}
-
-// Writes a file name with its control bytes and backslashes as \xHH, so
-// that a name cannot send the terminal a control sequence.
-void PutName(const char* name) {
-  for (const char* c = name; *c != '\0'; ++c) {
-    auto byte = static_cast<unsigned char>(*c);
-    if (byte < 0x20 || byte == 0x7F || byte == '\\')
-      std::fprintf(stderr, "\\x%02x", byte);
-    else
-      std::fputc(byte, stderr);
-  }
-}
-
-const char* JournalReason(int error) {
-  if (error == kJournalIsTerminal) return "it is a terminal, where the rows would write over the picture";
-  if (error == kJournalShortWrite) return "a line went out only in part";
-  return std::strerror(error);
+int RunVersion() {
+  std::fputs("pick6 " PICK6_VERSION "\n", stdout);
+  return FinishOutput("version");
 }
 
 // ---- --print
@@ -116,6 +55,13 @@ int RunPrint(const Command& command) {
 
 const char* savePath = nullptr;
 
+const char* JournalReason(int error) {
+  if (error == kJournalIsTerminal) return "it is a terminal, where the rows would write over the picture";
+  if (error == kJournalNoReader) return "it is a pipe that nothing reads";
+  if (error == kJournalShortWrite) return "a line went out only in part";
+  return std::strerror(error);
+}
+
 // The quit key's way out: its status tells when kept rows were lost.
 void ExitDialogue(int status) { TermEnd(status == kExitOk && JournalUnsaved() > 0 ? kExitPicksLost : status); }
 
@@ -125,14 +71,14 @@ void ReportUnsaved() {
   int unsaved = JournalUnsaved();
   if (unsaved == 0) return;
   std::fprintf(stderr, "pick6: %d kept %s not saved to ", unsaved, unsaved == 1 ? "row was" : "rows were");
-  PutName(savePath);
+  CommandPutQuoted(savePath);
   std::fprintf(stderr, ": %s\n", JournalReason(JournalError()));
 }
 
 int OpenJournal(const char* path) {
   if (int error = JournalOpen(path)) {
     std::fputs("pick6: cannot append to ", stderr);
-    PutName(path);
+    CommandPutQuoted(path);
     std::fprintf(stderr, ": %s\n", JournalReason(error));
     return kExitUnusable;
   }
@@ -140,17 +86,9 @@ int OpenJournal(const char* path) {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Command command = ParseCommand(argc, argv);
-  switch (command.kind) {
-    case Command::kUsage: std::fputs(kUsageLine, stderr); return kExitUnusable;
-    case Command::kHelp: PrintHelp(); return kExitOk;
-    case Command::kVersion: std::puts("pick6 " PICK6_VERSION); return kExitOk;
-    case Command::kPrint: return RunPrint(command);
-    case Command::kDialogue: break;
-  }
+int RunDialogue(const Command& command) {
+  // The terminal first, so that a run that refuses creates no file.
+  if (int status = TermCheck()) return status;
   if (command.savePath != nullptr)
     if (int status = OpenJournal(command.savePath)) return status;
   if (int status = TermStart(ReportUnsaved)) return status;
@@ -159,4 +97,18 @@ int main(int argc, char** argv) {
   RndZoneSetup();
   PickMain();
   return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Command command = CommandRead(argc, argv);
+  switch (command.kind) {
+    case Command::kUsage: return kExitUnusable;
+    case Command::kHelp: return RunHelp();
+    case Command::kVersion: return RunVersion();
+    case Command::kPrint: return RunPrint(command);
+    case Command::kDialogue: return RunDialogue(command);
+  }
+  return kExitUnusable;
 }

@@ -18,8 +18,6 @@
 namespace e2e {
 namespace {
 
-constexpr char kUsage[] = "usage: pick6 [--save FILE | --print UPPER [COUNT] | --help | --version]\n";
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -92,7 +90,10 @@ INSTANTIATE_TEST_SUITE_P(Arguments, PrintAccepts,
                          ::testing::Values(Accepted{"OneRowByDefault", "--print 49", 49, 1},
                                            Accepted{"TheLeastUpper", "--print 6 3", 6, 3},
                                            Accepted{"TheMostUpper", "--print 99 1000", 99, 1000},
-                                           Accepted{"LeadingZeros", "--print 007 0002", 7, 2}),
+                                           Accepted{"LeadingZeros", "--print 007 0002", 7, 2},
+                                           Accepted{"Abbreviated", "--pri 49 2", 49, 2},
+                                           Accepted{"WithEquals", "--print=49 3", 49, 3},
+                                           Accepted{"CountAfterDoubleDash", "--print 49 -- 3", 49, 3}),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(PrintTest, IntoAFileTheSameRows) {
@@ -105,36 +106,58 @@ TEST_F(PrintTest, IntoAFileTheSameRows) {
 struct Refused {
   const char* name;
   const char* arguments;
+  const char* message;  // the line naming what is wrong
   friend std::ostream& operator<<(std::ostream& out, const Refused& c) { return out << c.name; }
 };
 
 class PrintRefuses : public PrintTest, public ::testing::WithParamInterface<Refused> {};
 
-// The usage line alone on standard error, status 2, nothing written and no
-// file made.
-TEST_P(PrintRefuses, WithTheUsageLine) {
+// One line on standard error naming what is wrong, then the hint; status 2,
+// nothing written and no file made.
+TEST_P(PrintRefuses, NamingWhatIsWrong) {
   RunResult result = Pick6(GetParam().arguments);
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.output, "");
-  EXPECT_EQ(File("err"), kUsage);
+  EXPECT_EQ(File("err"), std::string("pick6: ") + GetParam().message + "\nTry 'pick6 --help'.\n");
   EXPECT_FALSE(std::filesystem::exists(dir + "/picks"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, PrintRefuses,
     ::testing::Values(
-        Refused{"NoUpper", "--print"}, Refused{"UpperBelowSix", "--print 5"}, Refused{"UpperZero", "--print 0"},
-        Refused{"UpperPastTheField", "--print 100"}, Refused{"UpperWithPlus", "--print +49"},
-        Refused{"UpperWithMinus", "--print -49"}, Refused{"UpperWithALetter", "--print 49x"},
-        Refused{"UpperWithABlank", "--print ' 49'"}, Refused{"UpperEmpty", "--print ''"},
+        Refused{"NoUpper", "--print", "option '--print' needs an argument"},
+        Refused{"UpperBelowSix", "--print 5", "UPPER must be a whole number from 6 to 99, not '5'"},
+        Refused{"UpperZero", "--print 0", "UPPER must be a whole number from 6 to 99, not '0'"},
+        Refused{"UpperPastTheField", "--print 100", "UPPER must be a whole number from 6 to 99, not '100'"},
+        Refused{"UpperWithPlus", "--print +49", "UPPER must be a whole number from 6 to 99, not '+49'"},
+        Refused{"UpperWithMinus", "--print -49", "UPPER must be a whole number from 6 to 99, not '-49'"},
+        Refused{"UpperWithALetter", "--print 49x", "UPPER must be a whole number from 6 to 99, not '49x'"},
+        Refused{"UpperWithABlank", "--print ' 49'", "UPPER must be a whole number from 6 to 99, not ' 49'"},
+        Refused{"UpperEmpty", "--print ''", "UPPER must be a whole number from 6 to 99, not ''"},
         // 2^32 + 49 would be 49 in 32 bits.
-        Refused{"UpperWrappingTo49", "--print 4294967345"}, Refused{"UpperHuge", "--print 99999999999999999999"},
-        Refused{"CountZero", "--print 49 0"}, Refused{"CountNegative", "--print 49 -1"},
-        Refused{"CountWithPlus", "--print 49 +3"}, Refused{"CountWithALetter", "--print 49 3x"},
-        Refused{"CountEmpty", "--print 49 ''"}, Refused{"CountPastTheMost", "--print 49 1000000001"},
-        Refused{"CountWrappingToOne", "--print 49 4294967297"}, Refused{"ExtraArgument", "--print 49 2 3"},
-        Refused{"PrintWithSave", "--print 49 --save picks"}, Refused{"SaveWithPrint", "--save picks --print 49"},
-        Refused{"SaveWithTwoFiles", "--save picks b"}, Refused{"PrintWithHelp", "--print 49 --help"}),
+        Refused{"UpperWrappingTo49", "--print 4294967345",
+                "UPPER must be a whole number from 6 to 99, not '4294967345'"},
+        Refused{"UpperHuge", "--print 99999999999999999999",
+                "UPPER must be a whole number from 6 to 99, not '99999999999999999999'"},
+        Refused{"CountZero", "--print 49 0", "COUNT must be a whole number from 1 to 1000000000, not '0'"},
+        Refused{"CountNegative", "--print 49 -1", "unknown option '-1'"},
+        Refused{"CountWithPlus", "--print 49 +3", "COUNT must be a whole number from 1 to 1000000000, not '+3'"},
+        Refused{"CountWithALetter", "--print 49 3x", "COUNT must be a whole number from 1 to 1000000000, not '3x'"},
+        Refused{"CountEmpty", "--print 49 ''", "COUNT must be a whole number from 1 to 1000000000, not ''"},
+        Refused{"CountPastTheMost", "--print 49 1000000001",
+                "COUNT must be a whole number from 1 to 1000000000, not '1000000001'"},
+        Refused{"CountWrappingToOne", "--print 49 4294967297",
+                "COUNT must be a whole number from 1 to 1000000000, not '4294967297'"},
+        Refused{"ExtraArgument", "--print 49 2 3", "unexpected argument '3'"},
+        Refused{"PrintWithSave", "--print 49 --save picks", "--save and --print cannot be used together"},
+        Refused{"SaveWithPrint", "--save picks --print 49", "--save and --print cannot be used together"},
+        Refused{"SaveWithTwoFiles", "--save picks b", "unexpected argument 'b'"},
+        Refused{"UnknownLongOption", "--bogus", "unknown option '--bogus'"},
+        Refused{"UnknownShortOption", "-x", "unknown option '-x'"},
+        Refused{"ArgumentToAnOptionWithout", "--version=2", "option '--version=2' takes no argument"},
+        // What the user typed is shown as text, never as a control sequence.
+        Refused{"UpperWithAnEscape", "--print \"$(printf '4\\0339')\"",
+                "UPPER must be a whole number from 6 to 99, not '4\\x1b9'"}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 struct WriteFailure {
@@ -171,6 +194,26 @@ INSTANTIATE_TEST_SUITE_P(
                                    "(env --default-signal=PIPE %s; echo $? > status) | head -c 1 > /dev/null", 128 + 13,
                                    ""}),
     [](const auto& instance) { return std::string(instance.param.name); });
+
+// --help and --version that cannot write their text say so and fail: a
+// script reading them would otherwise take nothing for the whole text.
+TEST_F(PrintTest, HelpAndVersionThatCannotBeWrittenFail) {
+  struct {
+    const char* command;
+    const char* error;
+  } cases[] = {
+      {"--help > /dev/full", "pick6: cannot write the help: No space left on device\n"},
+      {"--version > /dev/full", "pick6: cannot write the version: No space left on device\n"},
+      {"-V >&-", "pick6: cannot write the version: Bad file descriptor\n"},
+      {"-h >&-", "pick6: cannot write the help: Bad file descriptor\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    RunResult result = Pick6(c.command);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(File("err"), c.error);
+  }
+}
 
 // The seed is the clock's second: rows printed in the second in which a
 // picks window opens are the rows of its first screen. Tried again when

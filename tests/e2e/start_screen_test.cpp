@@ -42,6 +42,7 @@ struct NoDialogueCase {
   std::vector<std::string> stderrHolds;       // each must appear in one line
   std::vector<std::string> stdoutHolds;       // empty: nothing written
   std::vector<std::string> environment = {};  // NAME=value entries for the run
+  int stderrLines = 1;                        // lines on standard error when it holds any
   // Test names and messages show the case by its name.
   friend std::ostream& operator<<(std::ostream& out, const NoDialogueCase& c) { return out << c.name; }
 };
@@ -58,7 +59,7 @@ TEST_P(NoDialogue, AnswersWithoutTouchingTheTerminal) {
   if (c.stderrHolds.empty()) {
     EXPECT_EQ(err, "");
   } else {
-    EXPECT_EQ(LineCount(err), 1) << err;
+    EXPECT_EQ(LineCount(err), c.stderrLines) << err;
     for (const auto& part : c.stderrHolds) EXPECT_NE(err.find(part), std::string::npos) << err;
   }
   if (tmux.FileExists("out")) {
@@ -80,9 +81,21 @@ INSTANTIATE_TEST_SUITE_P(
         NoDialogueCase{"StdoutIsAFile", 80, 25, "> out 2> err", 2, {"pick6"}, {}},
         NoDialogueCase{
             "TerminalThatCannotPlaceTheCursor", 80, 25, "2> err", 2, {"TERM=dumb", "cursor"}, {}, {"TERM=dumb"}},
-        NoDialogueCase{"UnknownArgument", 80, 25, "--bogus > out 2> err", 2, {"usage"}, {}},
-        NoDialogueCase{"TwoArguments", 80, 25, "--help --version > out 2> err", 2, {"usage"}, {}},
-        NoDialogueCase{"Help", 80, 25, "--help > out 2> err", 0, {}, {"usage"}},
+        NoDialogueCase{"UnknownArgument",
+                       80,
+                       25,
+                       "--bogus > out 2> err",
+                       2,
+                       {"pick6: unknown option '--bogus'", "Try 'pick6 --help'."},
+                       {},
+                       {},
+                       2},
+        // As its neighbours do, the first of --help and --version answers,
+        // whatever else the command line holds.
+        NoDialogueCase{"HelpBeforeTheRest", 80, 25, "--help --version --bogus > out 2> err", 0, {}, {"Usage: pick6"}},
+        NoDialogueCase{"Help", 80, 25, "--help > out 2> err", 0, {}, {"Usage: pick6"}},
+        NoDialogueCase{"ShortHelp", 80, 25, "-h > out 2> err", 0, {}, {"Usage: pick6"}},
+        NoDialogueCase{"ShortVersion", 80, 25, "-V > out 2> err", 0, {}, {"pick6 "}},
         NoDialogueCase{"Version", 80, 25, "--version > out 2> err", 0, {}, {"pick6 "}},
         // A journal that cannot be appended to is refused before anything is drawn.
         NoDialogueCase{"SaveInAMissingDirectory",
@@ -109,35 +122,33 @@ INSTANTIATE_TEST_SUITE_P(
                        2,
                        {"pick6: cannot append to /dev/tty: it is a terminal"},
                        {}},
-        NoDialogueCase{"SaveWithoutAFile", 80, 25, "--save > out 2> err", 2, {"usage"}, {}}),
+        NoDialogueCase{"SaveWithoutAFile",
+                       80,
+                       25,
+                       "--save > out 2> err",
+                       2,
+                       {"pick6: option '--save' needs an argument", "Try 'pick6 --help'."},
+                       {},
+                       {},
+                       2},
+        // Keys must come from the terminal: closed, a file or a directory give
+        // none, or keys nobody typed.
+        NoDialogueCase{"StandardInputClosed", 80, 25, "<&- 2> err", 2, {"pick6: standard input is not a terminal"}, {}},
+        NoDialogueCase{
+            "StandardInputAFile", 80, 25, "< /dev/null 2> err", 2, {"pick6: standard input is not a terminal"}, {}},
+        NoDialogueCase{
+            "StandardInputADirectory", 80, 25, "< . 2> err", 2, {"pick6: standard input is not a terminal"}, {}}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
-// Keys from a pipe or file: they drive the dialogue, and their end ends the
-// program with status 1 and the terminal restored; what was drawn stays.
-TEST(EndOfInput, FromEmptyInputLeavesTheStartScreen) {
+// Keys from a pipe are refused up front too: one line, status 2, nothing
+// drawn, and none of the piped keys taken.
+TEST(StandardInput, APipeIsRefusedUpFront) {
   TmuxSession tmux;
-  tmux.StartPick6("< /dev/null");
-  ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, 1));
-  Screen screen = tmux.WaitFor([](const Screen& s) { return s.Find("[exit 1]").has_value(); });
-  // The shell's next line comes below the picture, which scrolls up a row.
-  EXPECT_EQ(screen.Text(1, 23, kProgramTitle.size()), kProgramTitle) << screen.Dump();
-  EXPECT_EQ(screen.Text(6, 20, kUpperPrompt.size()), kUpperPrompt);
-  EXPECT_TRUE(screen.At(1, 1).HasAttribute(kWhiteOnBlue));
-  auto [column, row] = *screen.Find("[exit 1]");
-  EXPECT_EQ(std::pair(column, row), std::pair(1, 25));
-  EXPECT_EQ(screen.At(column, row).fg, kDefaultColour) << "colours not reset";
-  EXPECT_EQ(screen.At(column, row).bg, kDefaultColour) << "colours not reset";
-  EXPECT_TRUE(screen.cursorVisible);
-}
-
-TEST(EndOfInput, FromAFileOfKeysAfterTheRangeEntry) {
-  TmuxSession tmux;
-  tmux.StartCommand("printf '49\\r' > keys; exec " + TmuxSession::Pick6Command("< keys"));
-  ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, 1));
-  Screen screen = tmux.WaitFor([](const Screen& s) { return s.Find("[exit 1]").has_value(); });
-  EXPECT_EQ(screen.Text(6, 14, kRangeIntro.size()), kRangeIntro) << screen.Dump();
-  EXPECT_EQ(screen.Text(7, 8, RangeLine(49).size()), RangeLine(49));
-  EXPECT_TRUE(screen.cursorVisible);
+  tmux.StartCommand("printf '49\\rq' | " + TmuxSession::Pick6Command("2> err"));
+  ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, 2));
+  EXPECT_EQ(tmux.ReadFile("err"), "pick6: standard input is not a terminal\n");
+  Screen screen = tmux.WaitFor([](const Screen& s) { return CheckUntouched(s, 2).empty(); });
+  EXPECT_EQ(CheckUntouched(screen, 2), "") << screen.Dump();
 }
 
 }  // namespace
