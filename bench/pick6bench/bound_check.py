@@ -11,7 +11,7 @@ from .bound import (ED_ALL, EL_END, ech_bytes, erase_sgr, lower_bound, move_byte
                     rep_bytes, sgr_bytes)
 from .screen import COLS, ROWS
 from .terminal import DEFAULT_PEN, Terminal, cell_key, erased_key
-from .terminfo import capabilities
+from .terminfo import TERMS, capabilities
 
 GLYPHS = "abcXYZ0123-=. \u00e9\u2500"
 COLOURS = [None, 0, 4, 7, 15]
@@ -202,7 +202,6 @@ def best_render(before, after, caps):
 def self_check(pairs=25, seed=1):
     """Prints how the bench's renderer compares with the bound on random
     screen pairs, on each terminal type measure 1 uses."""
-    from .output_bytes import TERMS
     rng = random.Random(seed)
     ratios, beaten, wrong = [], [], []
     for term in TERMS:

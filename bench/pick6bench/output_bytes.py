@@ -23,9 +23,8 @@ from .screen import (BLACK, BLUE, COLS, PROMPT_KEEP, PROMPT_UPPER, RANGE_LINE, R
                      pick_row_text, picks)
 from .session import Session, child_env, proc_io, settle
 from .terminal import Terminal
-from .terminfo import capabilities
+from .terminfo import TERMS, capabilities
 
-TERMS = ("xterm-256color", "screen-256color")
 # The steps at which the programs read the clock for a seed.
 SEEDING = ("range wait key", "message key (new screen)")
 
