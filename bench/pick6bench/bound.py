@@ -23,8 +23,8 @@ alike.
 from functools import lru_cache
 
 from .screen import COLS, ROWS
-from .terminal import (BG, BLINK, BOLD, DEFAULT_PEN, DIM, FG, HIDDEN, ITALIC, REVERSE,
-                       UNDERLINE, cell_key, erased_key)
+from .cells import (BG, BLINK, BOLD, DEFAULT_PEN, DIM, FG, HIDDEN, ITALIC, REVERSE, UNDERLINE,
+                    cell_key, erased_key)
 
 NOT_ERASED = "not erased"
 GLYPHS = "glyphs"  # a piece no erase can give

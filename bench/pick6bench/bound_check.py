@@ -10,7 +10,8 @@ import statistics
 from .bound import (ED_ALL, EL_END, ech_bytes, erase_sgr, lower_bound, move_bytes,
                     rep_bytes, sgr_bytes)
 from .screen import COLS, ROWS
-from .terminal import DEFAULT_PEN, Terminal, cell_key, erased_key
+from .cells import DEFAULT_PEN, cell_key, erased_key
+from .terminal import Terminal
 from .terminfo import TERMS, capabilities
 
 GLYPHS = "abcXYZ0123-=. \u00e9\u2500"

@@ -7,10 +7,11 @@ import subprocess
 import tempfile
 import time
 
+from .cells import BG
 from .screen import BLUE, COLS, PROMPT_UPPER, ROWS, TITLE, VERSION
 from .programs import compile_program
 from .session import DEFAULT_TERM, Session
-from .terminal import BG, Terminal
+from .terminal import Terminal
 from .terminfo import capabilities
 
 
