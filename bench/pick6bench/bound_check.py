@@ -1,16 +1,16 @@
 """A self-check of the bound: on random before/after screens, a plain greedy
 renderer of the bench's own, played on the emulator, must leave the after
 screen and never send fewer bytes than the bound. It shares the bound's
-move and SGR functions but none of its search, so a bound that counted too
+move, SGR and erase bytes (sequences.py) but none of its search, so a bound that counted too
 much would show here."""
 
 import random
 import statistics
 
-from .bound import (ED_ALL, EL_END, ech_bytes, erase_sgr, lower_bound, move_bytes,
-                    rep_bytes, sgr_bytes)
-from .screen import COLS, ROWS
+from .bound import lower_bound
 from .cells import DEFAULT_PEN, cell_key, erased_key
+from .screen import COLS, ROWS
+from .sequences import ED_ALL, EL_END, ech_bytes, erase_sgr, move_bytes, rep_bytes, sgr_bytes
 from .terminal import Terminal
 from .terminfo import TERMS, capabilities
 

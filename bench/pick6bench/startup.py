@@ -1,7 +1,6 @@
 """Measure 3: start-up to the first complete screen, against a minimal C
 program that writes the same screen in one go."""
 
-import os
 import statistics
 import subprocess
 import tempfile

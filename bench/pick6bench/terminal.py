@@ -3,14 +3,14 @@ renderer emits, by hand or through terminfo, on either kind of terminal.
 
 Each byte goes to the handler of the parser's state (STATE_HANDLERS); the
 byte after an ESC to ESC_HANDLERS; a control sequence, by its private
-marker and final byte, to CSI_HANDLERS; an SGR parameter to SGR_FLAGS or
-the colour rules. What no table knows is counted in unknown."""
+marker and final byte, to CSI_HANDLERS; an SGR's parameters to sgr.py.
+What no table knows is counted in unknown."""
 
 import re
 
-from .cells import (BG, BLANK, BLINK, BOLD, DEFAULT_PEN, DIM, FG, HIDDEN, ITALIC, REVERSE,
-                    UNDERLINE, Screen)
+from .cells import BG, BLANK, BOLD, DEFAULT_PEN, FG, REVERSE, Screen
 from .screen import COLS, ROWS
+from .sgr import apply_sgr
 
 # Sequences that change nothing the bench looks at: keypad and cursor-key
 # modes, cursor blink and GNU screen's "very visible" cursor, the meta key,
@@ -487,58 +487,11 @@ class Terminal:
         self.replies.append(b"\x1b[?1;2c")
 
     def sgr(self, params):
-        """SGR: the pen's attributes and colours, parameter by parameter."""
-        pen = list(self.pen)
-        if not params:
-            params = [0]
-        i = 0
-        while i < len(params):
-            v = params[i] or 0
-            if v == 0:
-                pen = list(DEFAULT_PEN)
-            elif v in SGR_FLAGS:
-                fields, on = SGR_FLAGS[v]
-                for f in fields:
-                    pen[f] = on
-            elif v in (38, 48):
-                i += self.extended_colour(pen, FG if v == 38 else BG, params, i)
-            elif not self.basic_colour(pen, v):
-                self.note("SGR %s" % v)
-            i += 1
-        self.pen = tuple(pen)
-
-    @staticmethod
-    def basic_colour(pen, v):
-        """An SGR colour of one parameter (30-37, 39, 40-47, 49, 90-97,
-        100-107) into pen; False when v is none of them."""
-        if 30 <= v <= 37:
-            pen[FG] = v - 30
-        elif 40 <= v <= 47:
-            pen[BG] = v - 40
-        elif 90 <= v <= 97:
-            pen[FG] = v - 90 + 8
-        elif 100 <= v <= 107:
-            pen[BG] = v - 100 + 8
-        elif v == 39:
-            pen[FG] = None
-        elif v == 49:
-            pen[BG] = None
-        else:
-            return False
-        return True
-
-    def extended_colour(self, pen, slot, params, i):
-        """38/48 at params[i]: an indexed (5;n) or RGB (2;r;g;b) colour into
-        pen's slot. Returns how many parameters after i it took."""
-        mode = params[i + 1] if i + 1 < len(params) else None
-        if mode == 5 and i + 2 < len(params):
-            pen[slot] = params[i + 2]
-            return 2
-        if mode == 2 and i + 4 < len(params):
-            pen[slot] = ("rgb",) + tuple(params[i + 2:i + 5])
-            return 4
-        self.note("SGR %s" % params[i])
-        return 0
+        """SGR: the pen's attributes and colours (sgr.py); what it does not
+        know is noted."""
+        self.pen, unknown = apply_sgr(self.pen, params)
+        for v in unknown:
+            self.note("SGR %s" % v)
 
 
 def by_byte(entries):
@@ -627,12 +580,4 @@ CSI_HANDLERS = {
         "l": lambda t, ps: t.set_private_modes(ps, False),
     }),
     **by_final("!", {"p": lambda t, ps: t.soft_reset()}),
-}
-
-# SGR parameters that set or clear pen flags: (fields, value).
-SGR_FLAGS = {
-    1: ((BOLD,), True), 2: ((DIM,), True), 3: ((ITALIC,), True), 4: ((UNDERLINE,), True),
-    5: ((BLINK,), True), 6: ((BLINK,), True), 7: ((REVERSE,), True), 8: ((HIDDEN,), True),
-    22: ((BOLD, DIM), False), 23: ((ITALIC,), False), 24: ((UNDERLINE,), False),
-    25: ((BLINK,), False), 27: ((REVERSE,), False), 28: ((HIDDEN,), False),
 }
