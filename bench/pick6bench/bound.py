@@ -1,5 +1,5 @@
 """The lower bound: what any renderer must send to turn one screen into the
-next, counted from the two screens alone; and the glyphs a step sent again.
+next, counted from the two screens alone.
 
 The bound is the cheapest way through the rows in reading order with these
 means: glyphs (REP for one repeated right after itself where the terminal
@@ -15,211 +15,27 @@ glyph). An erase gives the pen's background on a terminal with bce and the
 default one without. Scrolling, insert and delete are not counted: pick6's
 screens never move text. Tab moves are not counted either: the tab stops
 are whatever the last program or `tabs` left, which no renderer can know,
-so none can count on them. The move and SGR bytes come from the same
-functions as the bench's renderer (bound_check.py), so that the two count
-alike.
+so none can count on them. The move, SGR and erase bytes come from
+sequences.py, as the bench's renderer's do, so that the two count alike.
 """
 
-from functools import lru_cache
-
+from .cells import UNDERLINE, cell_key, erased_key
 from .screen import COLS, ROWS
-from .terminal import (BG, BLINK, BOLD, DEFAULT_PEN, DIM, FG, HIDDEN, ITALIC, REVERSE,
-                       UNDERLINE, cell_key, erased_key)
+from .sequences import (ALL_FIELDS, ED_ALL, ED_END, EL_END, EL_ROW, EL_START, bg_options,
+                        ech_bytes, move_bytes, move_cost, pen_change_cost, rep_bytes, sgr_cost,
+                        sgr_for)
 
 NOT_ERASED = "not erased"
 GLYPHS = "glyphs"  # a piece no erase can give
 INF = float("inf")
 
 
-def dec(n):
-    """Digits of n in a sequence parameter."""
-    return len(str(n))
-
-
-def csi_n(n, final):
-    """ESC [ n final, n left out where it is 1 (the default)."""
-    return "\x1b[" + (str(n) if n != 1 else "") + final
-
-
-# -- cursor moves --
-
-@lru_cache(maxsize=None)
-def horizontal(x0, x1, cols=COLS):
-    """Cheapest bytes that take the cursor from column x0 to x1 on its row."""
-    if x0 == x1:
-        return ""
-    dx = x1 - x0
-    options = ["\x1b[" + (str(x1 + 1) if x1 else "") + "G",       # CHA
-               csi_n(abs(dx), "C" if dx > 0 else "D")]             # CUF, CUB
-    if dx < 0:
-        options.append("\b" * -dx)                                 # BS
-    if x1 == 0:
-        options.append("\r")
-    else:
-        options.append("\r" + csi_n(x1, "C"))
-    return min(options, key=len)
-
-
-@lru_cache(maxsize=None)
-def vertical(y0, y1):
-    """Cheapest bytes that take the cursor from row y0 to y1, column kept."""
-    if y0 == y1:
-        return ""
-    dy = y1 - y0
-    options = ["\x1b[" + (str(y1 + 1) if y1 else "") + "d",       # VPA
-               csi_n(abs(dy), "B" if dy > 0 else "A")]
-    if dy > 0:
-        options.append("\n" * dy)
-    else:
-        options.append("\x1bM" * -dy)                             # RI, never at the top margin
-    return min(options, key=len)
-
-
-@lru_cache(maxsize=None)
-def move_bytes(frm, to, cols=COLS):
-    """Cheapest bytes that take the cursor from frm to to, both (x, y) 0-based;
-    frm may be (cols, y), the wrap pending after the last column, which any
-    move leaves from the last column."""
-    (x0, y0), (x1, y1) = frm, to
-    x0 = min(x0, cols - 1)
-    if (x0, y0) == (x1, y1):
-        return ""
-    cup = "\x1b["
-    if y1 or x1:
-        cup += str(y1 + 1) if y1 else ""
-    if x1:
-        cup += ";" + str(x1 + 1)
-    cup += "H"
-    # A CR first is part of the horizontal step; LF keeps the column.
-    return min(cup, vertical(y0, y1) + horizontal(x0, x1, cols), key=len)
-
-
-def move_cost(frm, to):
-    return len(move_bytes(frm, to))
-
-
-# -- colours --
-
-def colour_code(c, base_lo, base_hi, default):
-    if c is None:
-        return default
-    if isinstance(c, tuple):
-        return "%d;2;%d;%d;%d" % ((base_lo + 8,) + c[1:])
-    if c < 8:
-        return str(base_lo + c)
-    if c < 16:
-        return str(base_hi + c - 8)
-    return "%d;5;%d" % (base_lo + 8, c)
-
-
-ON = {BOLD: "1", DIM: "2", ITALIC: "3", UNDERLINE: "4", BLINK: "5", REVERSE: "7", HIDDEN: "8"}
-OFF = {BOLD: "22", DIM: "22", ITALIC: "23", UNDERLINE: "24", BLINK: "25", REVERSE: "27",
-       HIDDEN: "28"}
-
-
-def sgr_codes(frm, to, fields):
-    codes = []
-    for f in fields:
-        if frm[f] == to[f]:
-            continue
-        if f == FG:
-            codes.append(colour_code(to[f], 30, 90, "39"))
-        elif f == BG:
-            codes.append(colour_code(to[f], 40, 100, "49"))
-        else:
-            codes.append(ON[f] if to[f] else OFF[f])
-    return codes
-
-
-@lru_cache(maxsize=None)
-def sgr_for(pen, want, fields):
-    """Cheapest SGR that gives pen the values of want in fields; the other
-    fields may change only through a reset. Returns (bytes, new pen)."""
-    target = list(pen)
-    for f in fields:
-        target[f] = want[f]
-    target = tuple(target)
-    if target == pen:
-        return "", pen
-    codes = sgr_codes(pen, target, fields)
-    plain = "\x1b[" + ";".join(codes) + "m"
-    # Or a reset first: ESC[;...m, or ESC[m alone.
-    reset_pen = tuple(want[f] if f in fields else DEFAULT_PEN[f] for f in range(9))
-    reset = sgr_codes(DEFAULT_PEN, reset_pen, fields)
-    reset_seq = "\x1b[" + (";" + ";".join(reset) if reset else "") + "m"
-    if len(reset_seq) < len(plain):
-        return reset_seq, reset_pen
-    return plain, target
-
-
-ALL_FIELDS = tuple(range(9))
-BLANK_FIELDS = (BG, REVERSE)
-REVERSE_BLANK_FIELDS = (FG, REVERSE)
-
-
-def sgr_bytes(pen, cell):
-    """Cheapest SGR that makes pen fit to draw cell; returns (bytes, new pen).
-    A blank needs only its background (and reverse), so a blank keeps the
-    foreground the pen has."""
-    ch, want = cell
-    if ch == " " and not want[UNDERLINE]:
-        fields = BLANK_FIELDS if not want[REVERSE] else REVERSE_BLANK_FIELDS
-    else:
-        fields = ALL_FIELDS
-    return sgr_for(pen, want, fields)
-
-
-def sgr_cost(pen, cell):
-    s, p = sgr_bytes(pen, cell)
-    return len(s), p
-
-
 def plain_blank(cell):
+    """A blank that shows only its background, which one SGR with the next
+    glyph's pen may give."""
     ch, pen = cell
     return ch == " " and not pen[UNDERLINE]
 
-
-def bg_options(pen, bg, caps, erase, nxt):
-    """The SGRs that give background bg to an erase (erase true) or to
-    written blanks: only the fields that matter, or at once the whole pen of
-    the next glyph nxt (one SGR where two would follow each other) when that
-    has background bg. An erase on a terminal without bce gives the default
-    background whatever the pen. [(bytes, new pen)], empty when nothing can
-    give bg."""
-    if erase and not caps.bce:
-        return [("", pen)] if bg is None else []
-    want = (None, bg) + DEFAULT_PEN[2:]
-    out = [sgr_for(pen, want, (BG,) if erase else BLANK_FIELDS)]
-    if nxt is not None and nxt[BG] == bg and (erase or not nxt[REVERSE]):
-        out.append(sgr_for(pen, nxt, ALL_FIELDS))
-    return out
-
-
-def erase_sgr(pen, bg, caps):
-    """The cheapest SGR that makes an erase give background bg: (bytes, new
-    pen), or None when no pen can give bg."""
-    options = bg_options(pen, bg, caps, True, None)
-    return options[0] if options else None
-
-
-def pen_change_cost(a, b):
-    """Bytes that turn pen a into pen b exactly."""
-    return len(sgr_for(a, b, ALL_FIELDS)[0])
-
-
-def rep_bytes(n):
-    """REP for n more copies of the last glyph."""
-    return csi_n(n, "b")
-
-
-def ech_bytes(n):
-    return csi_n(n, "X")
-
-
-EL_END, EL_START, EL_ROW, ED_END, ED_ALL = "\x1b[K", "\x1b[1K", "\x1b[2K", "\x1b[J", "\x1b[2J"
-
-
-# -- the bound --
 
 def place(cur, pen, to, row_cells, rows=ROWS):
     """Cheapest way to bring the cursor from cur to to: a move, or, on the
@@ -371,77 +187,97 @@ def row_states(y, base, target, cells1, cur, pen, e, caps, erasable, below, memo
     memo holds the cost of drawing a piece from a pen, for the one call of
     lower_bound; glyph_pen[y * cols + x] the pen of the first glyph at or
     after (x, y)."""
-    cols = len(target)
     row_cells = cells1[y]
     out = []
     for plan in row_plans(y, base, target, erasable, e, below):
+        pieces, b_after = plan_pieces(plan, y, base, target, cur, e, erasable)
         states = {(cur, pen): 0}
-        b_after = e
-        cur_base = list(base)
-        if plan is None:
-            pieces = [("draw", r) for r in runs(cur_base, target, 0, cols, erasable)]
-        else:
-            op, x, b = plan
-            blank = erased_key(b)
-            if op in ("EL2", "EL1"):
-                lo, hi = (0, cols) if op == "EL2" else (0, x + 1)
-                erased = cur_base[:lo] + [blank] * (hi - lo) + cur_base[hi:]
-                if op == "EL2":
-                    rs = runs(erased, target, 0, cols, erasable)
-                    x = rs[0][0] if rs else min(cur[0], cols - 1) if cur[1] == y else 0
-                pieces = [("erase", (op, x, b))] + \
-                    [("draw", r) for r in runs(erased, target, 0, cols, erasable)]
-            else:
-                erased = cur_base[:x] + [blank] * (cols - x)
-                pieces = [("draw", r) for r in runs(cur_base, target, 0, x, erasable)] + \
-                    [("erase", (op, x, b))] + \
-                    [("draw", r) for r in runs(erased, target, x, cols, erasable)]
-                if op == "ED0":
-                    b_after = b
         for kind, what in pieces:
-            nxt = {}
             if kind == "erase":
-                op, x, b = what
-                seq = {"EL0": EL_END, "ED0": ED_END, "EL1": EL_START, "EL2": EL_ROW}[op]
-                for (c0, p0), cost in states.items():
-                    pc, p1 = place(c0, p0, (x, y), row_cells)
-                    for sg, p2 in bg_options(p1, b, caps, True, glyph_pen[y * cols + x]):
-                        key = ((x, y), p2)
-                        total = cost + pc + len(sg) + len(seq)
-                        if total < nxt.get(key, INF):
-                            nxt[key] = total
+                nxt = erase_step(states, what, y, row_cells, caps, glyph_pen)
             else:
-                s, t, b = what
-                after_piece = glyph_pen[y * cols + t]
-                for (c0, p0), cost in states.items():
-                    pc, p1 = place(c0, p0, (s, y), row_cells)
-                    if b == GLYPHS:
-                        drawn = memo.get((y, s, t, p1))
-                        if drawn is None:
-                            drawn = memo[(y, s, t, p1)] = write_cost(p1, row_cells, s, t, caps)
-                        wc, p2 = drawn
-                        key = ((t, y), p2)
-                        if cost + pc + wc < nxt.get(key, INF):
-                            nxt[key] = cost + pc + wc
-                        continue
-                    # Blanks of one background: written, or erased with ECH.
-                    for sg, p2 in bg_options(p1, b, caps, False, after_piece):
-                        key = ((t, y), p2)
-                        total = cost + pc + len(sg) + 1 + blanks_cost(t - s - 1, caps)
-                        if total < nxt.get(key, INF):
-                            nxt[key] = total
-                    if caps.ech:
-                        for sg, p2 in bg_options(p1, b, caps, True, after_piece):
-                            key = ((s, y), p2)
-                            total = cost + pc + len(sg) + len(ech_bytes(t - s))
-                            if total < nxt.get(key, INF):
-                                nxt[key] = total
+                nxt = draw_step(states, what, y, row_cells, caps, glyph_pen, memo)
             states = prune(nxt)
             if not states:
                 break
         for (c, p), cost in states.items():
             out.append((b_after, c, p, cost))
     return out
+
+
+def plan_pieces(plan, y, base, target, cur, e, erasable):
+    """A row's plan as the pieces a renderer goes through in order: the
+    erase, if any, and the runs to draw before and after it, each run
+    against what the row holds by then. Returns the pieces and the
+    background the rows below are left with."""
+    cols = len(target)
+    if plan is None:
+        return [("draw", r) for r in runs(base, target, 0, cols, erasable)], e
+    op, x, b = plan
+    blank = erased_key(b)
+    if op in ("EL2", "EL1"):
+        lo, hi = (0, cols) if op == "EL2" else (0, x + 1)
+        erased = base[:lo] + [blank] * (hi - lo) + base[hi:]
+        if op == "EL2":
+            # The whole row is erased from wherever the first draw starts.
+            rs = runs(erased, target, 0, cols, erasable)
+            x = rs[0][0] if rs else min(cur[0], cols - 1) if cur[1] == y else 0
+        return [("erase", (op, x, b))] + \
+            [("draw", r) for r in runs(erased, target, 0, cols, erasable)], e
+    erased = base[:x] + [blank] * (cols - x)
+    pieces = [("draw", r) for r in runs(base, target, 0, x, erasable)] + \
+        [("erase", (op, x, b))] + \
+        [("draw", r) for r in runs(erased, target, x, cols, erasable)]
+    return pieces, b if op == "ED0" else e
+
+
+def erase_step(states, what, y, row_cells, caps, glyph_pen):
+    """The states after an erase (op, x, bg) from each state: the cursor
+    placed at x, the background set, the sequence sent."""
+    op, x, b = what
+    cols = len(row_cells)
+    seq = {"EL0": EL_END, "ED0": ED_END, "EL1": EL_START, "EL2": EL_ROW}[op]
+    nxt = {}
+    for (c0, p0), cost in states.items():
+        pc, p1 = place(c0, p0, (x, y), row_cells)
+        for sg, p2 in bg_options(p1, b, caps, True, glyph_pen[y * cols + x]):
+            key = ((x, y), p2)
+            total = cost + pc + len(sg) + len(seq)
+            if total < nxt.get(key, INF):
+                nxt[key] = total
+    return nxt
+
+
+def draw_step(states, what, y, row_cells, caps, glyph_pen, memo):
+    """The states after a run (s, t, kind) from each state: glyphs drawn,
+    or blanks of one background written or erased with ECH."""
+    s, t, b = what
+    cols = len(row_cells)
+    after_piece = glyph_pen[y * cols + t]
+    nxt = {}
+    for (c0, p0), cost in states.items():
+        pc, p1 = place(c0, p0, (s, y), row_cells)
+        if b == GLYPHS:
+            drawn = memo.get((y, s, t, p1))
+            if drawn is None:
+                drawn = memo[(y, s, t, p1)] = write_cost(p1, row_cells, s, t, caps)
+            wc, p2 = drawn
+            key = ((t, y), p2)
+            if cost + pc + wc < nxt.get(key, INF):
+                nxt[key] = cost + pc + wc
+            continue
+        for sg, p2 in bg_options(p1, b, caps, False, after_piece):
+            key = ((t, y), p2)
+            total = cost + pc + len(sg) + 1 + blanks_cost(t - s - 1, caps)
+            if total < nxt.get(key, INF):
+                nxt[key] = total
+        if caps.ech:
+            for sg, p2 in bg_options(p1, b, caps, True, after_piece):
+                key = ((s, y), p2)
+                total = cost + pc + len(sg) + len(ech_bytes(t - s))
+                if total < nxt.get(key, INF):
+                    nxt[key] = total
+    return nxt
 
 
 def lower_bound(before, after, caps):
@@ -507,44 +343,3 @@ def lower_bound(before, after, caps):
     if vis0 != vis1:
         best += 6
     return best
-
-
-def resent(before, after, prints):
-    """Bytes of glyphs drawn on cells that the step left as they were, split
-    into gap fills (a few cells between changed ones, drawn again because
-    that is no dearer than a cursor move across them) and text re-sent;
-    and the stretches of re-sent text."""
-    cells0, cells1 = before[0], after[0]
-    cols = len(cells0[0])
-    per_cell = {}
-    for y, x, n in prints:
-        if cell_key(cells0[y][x]) == cell_key(cells1[y][x]):
-            per_cell[(y, x)] = per_cell.get((y, x), 0) + n
-
-    def changed(y, x):
-        return 0 <= x < cols and cell_key(cells0[y][x]) != cell_key(cells1[y][x])
-
-    gaps = text = 0
-    texts = []
-    for y in sorted({y for y, _ in per_cell}):
-        xs = sorted(x for yy, x in per_cell if yy == y)
-        spans, start, prev = [], xs[0], xs[0]
-        for x in xs[1:]:
-            if x != prev + 1:
-                spans.append((start, prev))
-                start = x
-            prev = x
-        spans.append((start, prev))
-        for a, b in spans:
-            n = sum(per_cell[(y, x)] for x in range(a, b + 1))
-            if not n:
-                continue
-            # Against a cursor-forward across the gap: drawn blanks that
-            # cost no more than the move are no re-sent text.
-            if changed(y, a - 1) and changed(y, b + 1) and n <= len(csi_n(b + 1 - a, "C")):
-                gaps += n
-                continue
-            text += n
-            s = "".join(cells1[y][i][0] for i in range(a, b + 1))
-            texts.append("(%d,%d) %r" % (a + 1, y + 1, s.strip() or "%d blanks" % len(s)))
-    return gaps, text, texts

@@ -1,17 +1,18 @@
 """A self-check of the bound: on random before/after screens, a plain greedy
 renderer of the bench's own, played on the emulator, must leave the after
 screen and never send fewer bytes than the bound. It shares the bound's
-move and SGR functions but none of its search, so a bound that counted too
+move, SGR and erase bytes (sequences.py) but none of its search, so a bound that counted too
 much would show here."""
 
 import random
 import statistics
 
-from .bound import (ED_ALL, EL_END, ech_bytes, erase_sgr, lower_bound, move_bytes,
-                    rep_bytes, sgr_bytes)
+from .bound import lower_bound
+from .cells import DEFAULT_PEN, cell_key, erased_key
 from .screen import COLS, ROWS
-from .terminal import DEFAULT_PEN, Terminal, cell_key, erased_key
-from .terminfo import capabilities
+from .sequences import ED_ALL, EL_END, ech_bytes, erase_sgr, move_bytes, rep_bytes, sgr_bytes
+from .terminal import Terminal
+from .terminfo import TERMS, capabilities
 
 GLYPHS = "abcXYZ0123-=. \u00e9\u2500"
 COLOURS = [None, 0, 4, 7, 15]
@@ -202,7 +203,6 @@ def best_render(before, after, caps):
 def self_check(pairs=25, seed=1):
     """Prints how the bench's renderer compares with the bound on random
     screen pairs, on each terminal type measure 1 uses."""
-    from .output_bytes import TERMS
     rng = random.Random(seed)
     ratios, beaten, wrong = [], [], []
     for term in TERMS:

@@ -5,12 +5,13 @@ import os
 import time
 import traceback
 
-from .output_bytes import TERMS, measure_output
+from .output_bytes import measure_output
 from .print_rate import measure_print
 from .screen import COLS, ROWS
 from .session import DEFAULT_TERM
 from .startup import measure_startup
 from .syscalls import measure_syscalls
+from .terminfo import TERMS
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 

@@ -1,16 +1,16 @@
 """Measure 3: start-up to the first complete screen, against a minimal C
 program that writes the same screen in one go."""
 
-import os
 import statistics
 import subprocess
 import tempfile
 import time
 
+from .cells import BG
 from .screen import BLUE, COLS, PROMPT_UPPER, ROWS, TITLE, VERSION
 from .programs import compile_program
 from .session import DEFAULT_TERM, Session
-from .terminal import BG, Terminal
+from .terminal import Terminal
 from .terminfo import capabilities
 
 

@@ -1,15 +1,16 @@
 """A small terminal emulator: enough of xterm and GNU screen to follow what a
-renderer emits, by hand or through terminfo, on either kind of terminal."""
+renderer emits, by hand or through terminfo, on either kind of terminal.
+
+Each byte goes to the handler of the parser's state (STATE_HANDLERS); the
+byte after an ESC to ESC_HANDLERS; a control sequence, by its private
+marker and final byte, to CSI_HANDLERS; an SGR's parameters to sgr.py.
+What no table knows is counted in unknown."""
 
 import re
 
+from .cells import BG, BLANK, BOLD, DEFAULT_PEN, FG, REVERSE, Screen
 from .screen import COLS, ROWS
-
-# Pen: (fg, bg, bold, dim, italic, underline, blink, reverse, hidden);
-# fg/bg None for the default colour, 0-255 for indexed, ('rgb', r, g, b).
-DEFAULT_PEN = (None, None, False, False, False, False, False, False, False)
-FG, BG, BOLD, DIM, ITALIC, UNDERLINE, BLINK, REVERSE, HIDDEN = range(9)
-BLANK = (" ", DEFAULT_PEN)
+from .sgr import apply_sgr
 
 # Sequences that change nothing the bench looks at: keypad and cursor-key
 # modes, cursor blink and GNU screen's "very visible" cursor, the meta key,
@@ -18,33 +19,35 @@ IGNORED_PRIVATE_MODES = {1, 3, 4, 5, 8, 12, 40, 45, 1000, 1001, 1002, 1003, 1004
                          1006, 1015, 1034, 1036, 1039, 2004}
 IGNORED_MODES = {2, 12, 34}
 
-
-def cell_key(cell):
-    """What the eye sees of a cell: a blank shows only its background."""
-    ch, pen = cell
-    if ch == " " and not pen[UNDERLINE]:
-        return (" ", pen[FG] if pen[REVERSE] else pen[BG], pen[REVERSE])
-    return cell
+PARAMETER_CHARS = frozenset("0123456789;:")
+# Finals after which a wrap stays pending: modes, SGR, window operations and
+# REP (whose glyphs take the wrap as any glyph does).
+KEEPS_WRAP = frozenset("hlmtb")
+ALTERNATE_SCREENS = (47, 1047, 1049)
 
 
-def erased_key(bg):
-    """The look of a cell erased while the pen's background is bg."""
-    return (" ", bg, False)
+def csi_marker(body):
+    """Splits what lies between ESC [ and the final byte into the marker the
+    handlers are keyed by and the parameters: a private marker (?, >, = or
+    <) first, or DECSTR's "!" alone; "" for neither."""
+    if body == "!":
+        return "!", ""
+    if body and body[0] in "?>=<":
+        return body[0], body[1:]
+    return "", body
 
 
-class Screen:
-    """A screen as the bench compares it: cells, cursor, pen, visibility."""
+def parse_params(body):
+    """The numbers of a parameter string, None for each one left out, so
+    that each handler can apply its own default."""
+    return [int(p) if p else None for p in re.split("[;:]", body)] if body else []
 
-    def __init__(self, cells, x, y, pen, cursor_visible):
-        self.cells, self.x, self.y = cells, x, y
-        self.pen, self.cursor_visible = pen, cursor_visible
 
-    def row_text(self, r):
-        return "".join(ch for ch, _ in self.cells[r])
-
-    def state(self):
-        """(cells, (x, y), pen, visible), the form the bound takes."""
-        return (self.cells, (self.x, self.y), self.pen, self.cursor_visible)
+def arg(params, i, default=1):
+    """Parameter i, or default where it is left out; where the default is 1
+    (counts and positions) a 0 means 1 as well, as terminals read it."""
+    v = params[i] if i < len(params) else None
+    return default if v is None or (v == 0 and default == 1) else v
 
 
 class Terminal:
@@ -89,17 +92,21 @@ class Terminal:
 
     # -- state the bench compares --
     def snapshot(self):
+        """A copy of the screen as the bound takes it, safe from later bytes."""
         return ([row[:] for row in self.cells], (self.x, self.y), self.pen,
                 self.cursor_visible)
 
     def screen(self):
+        """A copy of the screen for the checks, safe from later bytes."""
         return Screen([row[:] for row in self.cells], self.x, self.y, self.pen,
                       self.cursor_visible)
 
     def row_text(self, r):
+        """The glyphs of row r, for comparing texts whatever their colours."""
         return "".join(ch for ch, _ in self.cells[r])
 
     def in_ground(self):
+        """No sequence or UTF-8 glyph half-way: what the screen shows is final."""
         return self.state == "ground" and not self.utf8_need
 
     def shown_colours(self, pen):
@@ -113,84 +120,75 @@ class Terminal:
             fg, bg = bg, fg
         return fg, bg
 
-    # -- input --
+    # -- input: the parser's states --
     def feed(self, data):
+        """Takes bytes as the terminal receives them, in any pieces."""
         for b in data:
-            st = self.state
-            if st == "ground":
-                if self.utf8_need:
-                    if 0x80 <= b < 0xC0:
-                        self.utf8.append(b)
-                        self.utf8_need -= 1
-                        if not self.utf8_need:
-                            self.put(self.utf8.decode("utf-8", "replace"), len(self.utf8))
-                        continue
-                    self.put("\ufffd", len(self.utf8))
-                    self.utf8_need = 0
-                if b == 0x1B:
-                    self.state = "esc"
-                    self.seq = bytearray()
-                elif b < 0x20 or b == 0x7F:
-                    self.control(b)
-                elif b < 0x80:
-                    self.put(chr(b), 1)
-                elif 0xC2 <= b < 0xF5:
-                    self.utf8 = bytearray([b])
-                    self.utf8_need = 1 if b < 0xE0 else 2 if b < 0xF0 else 3
-                else:
-                    self.put("\ufffd", 1)
-            elif st == "esc":
-                self.state = "ground"
-                if b == ord("["):
-                    self.state = "csi"
-                    self.seq = bytearray()
-                elif b in b"]P_^":
-                    self.state = "osc"          # OSC, DCS, APC, PM: up to ST or BEL
-                elif b in b"()*+-./#%":
-                    self.state = "charset"      # designations and DEC line modes
-                elif b == ord("7"):
-                    self.saved = (self.x, self.y, self.pen)
-                elif b == ord("8"):
-                    self.x, self.y, self.pen = self.saved
-                    self.wrap_pending = False
-                elif b == ord("c"):
-                    self.reset()
-                elif b == ord("M"):
-                    self.wrap_pending = False
-                    if self.y == self.top:
-                        self.scroll_down(1)
-                    elif self.y > 0:
-                        self.y -= 1
-                elif b == ord("D"):
-                    self.linefeed()
-                elif b == ord("E"):
-                    self.x = 0
-                    self.linefeed()
-                elif b == ord("H"):
-                    self.tabs.add(self.x)
-                elif b in b"=>g\\":
-                    pass                        # keypad modes, screen's bell, a stray ST
-                else:
-                    self.note("ESC " + chr(b))
-            elif st == "csi":
-                self.seq.append(b)
-                if 0x40 <= b <= 0x7E:
-                    self.csi(bytes(self.seq))
-                    self.state = "ground"
-            elif st == "osc":
-                if b == 0x07:
-                    self.state = "ground"
-                elif b == 0x1B:
-                    self.state = "osc_esc"
-            elif st == "osc_esc":
-                self.state = "ground" if b == ord("\\") else "osc"
-            elif st == "charset":
-                self.state = "ground"
+            STATE_HANDLERS[self.state](self, b)
+
+    def ground_byte(self, b):
+        """A byte outside any sequence: a glyph (UTF-8 gathered first), a
+        control character, or the ESC that starts a sequence."""
+        if self.utf8_need:
+            if 0x80 <= b < 0xC0:
+                self.utf8.append(b)
+                self.utf8_need -= 1
+                if not self.utf8_need:
+                    self.put(self.utf8.decode("utf-8", "replace"), len(self.utf8))
+                return
+            self.put("\ufffd", len(self.utf8))
+            self.utf8_need = 0
+        if b == 0x1B:
+            self.state = "esc"
+            self.seq = bytearray()
+        elif b < 0x20 or b == 0x7F:
+            self.control(b)
+        elif b < 0x80:
+            self.put(chr(b), 1)
+        elif 0xC2 <= b < 0xF5:
+            self.utf8 = bytearray([b])
+            self.utf8_need = 1 if b < 0xE0 else 2 if b < 0xF0 else 3
+        else:
+            self.put("\ufffd", 1)
+
+    def esc_byte(self, b):
+        """The byte after an ESC, through ESC_HANDLERS; back to ground unless
+        the handler starts a longer sequence."""
+        self.state = "ground"
+        handler = ESC_HANDLERS.get(b)
+        if handler is None:
+            self.note("ESC " + chr(b))
+        else:
+            handler(self)
+
+    def csi_byte(self, b):
+        """A byte of a control sequence: gathered up to the final byte."""
+        self.seq.append(b)
+        if 0x40 <= b <= 0x7E:
+            self.csi(bytes(self.seq))
+            self.state = "ground"
+
+    def string_byte(self, b):
+        """A byte of an OSC, DCS, APC or PM string, which ends at BEL or ST."""
+        if b == 0x07:
+            self.state = "ground"
+        elif b == 0x1B:
+            self.state = "string_esc"
+
+    def string_esc_byte(self, b):
+        """The byte after an ESC inside a string: a backslash ends it (ST)."""
+        self.state = "ground" if b == ord("\\") else "string"
+
+    def charset_byte(self, b):
+        """The byte that ends a designation or a DEC line mode: no effect."""
+        self.state = "ground"
 
     def note(self, what):
+        """Counts a sequence the emulator does not act on, for the report."""
         self.unknown[what] = self.unknown.get(what, 0) + 1
 
     def control(self, b):
+        """A C0 control character."""
         if b == 0x0D:
             self.x = 0
             self.wrap_pending = False
@@ -207,17 +205,22 @@ class Terminal:
         else:
             self.note("C0 %02x" % b)
 
+    # -- what the sequences do --
     def tab_forward(self, n):
+        """n tab stops on, the last column at most."""
         for _ in range(n):
             self.x = min([t for t in self.tabs if t > self.x] + [self.cols - 1])
         self.wrap_pending = False
 
     def tab_back(self, n):
+        """n tab stops back, the first column at most."""
         for _ in range(n):
             self.x = max([t for t in self.tabs if t < self.x] + [0])
         self.wrap_pending = False
 
     def put(self, ch, nbytes):
+        """Draws a glyph of nbytes bytes at the cursor, wrapping first if a
+        wrap is pending, and records it in prints for the re-sent count."""
         if self.wrap_pending and self.autowrap:
             self.x = 0
             self.linefeed()
@@ -242,27 +245,51 @@ class Terminal:
         return BLANK
 
     def linefeed(self):
+        """Down a row, scrolling the region at its bottom margin."""
         self.wrap_pending = False
         if self.y == self.bottom:
             self.scroll_up(1)
         elif self.y < self.rows - 1:
             self.y += 1
 
+    def next_line(self):
+        """NEL: the first column of the next row."""
+        self.x = 0
+        self.linefeed()
+
+    def reverse_index(self):
+        """RI: up a row, scrolling the region down at its top margin."""
+        self.wrap_pending = False
+        if self.y == self.top:
+            self.scroll_down(1)
+        elif self.y > 0:
+            self.y -= 1
+
     def scroll_up(self, n):
+        """The region's rows up by n, blanks coming in at the bottom."""
         for _ in range(n):
             del self.cells[self.top]
             self.cells.insert(self.bottom, [self.blank()] * self.cols)
 
     def scroll_down(self, n):
+        """The region's rows down by n, blanks coming in at the top."""
         for _ in range(n):
             del self.cells[self.bottom]
             self.cells.insert(self.top, [self.blank()] * self.cols)
+
+    def save_cursor(self):
+        """DECSC: the cursor and pen, for a later restore."""
+        self.saved = (self.x, self.y, self.pen)
+
+    def restore_cursor(self):
+        """DECRC: the cursor and pen saved last (a pending wrap stays)."""
+        self.x, self.y, self.pen = self.saved
 
     def switch_screen(self, mode, on):
         """The alternate screen (47, 1047, 1049; 1049 also saves the cursor)."""
         if on and self.main_cells is None:
             if mode == 1049:
-                self.saved = (self.x, self.y, self.pen)
+                self.save_cursor()
             self.main_cells = self.cells
             self.cells = [[self.blank()] * self.cols for _ in range(self.rows)]
         elif not on and self.main_cells is not None:
@@ -270,7 +297,7 @@ class Terminal:
             self.cells = self.main_cells
             self.main_cells = None
             if mode == 1049:
-                self.x, self.y, self.pen = self.saved
+                self.restore_cursor()
         self.wrap_pending = False
 
     def soft_reset(self):
@@ -283,215 +310,274 @@ class Terminal:
         self.saved = (0, 0, DEFAULT_PEN)
         self.wrap_pending = False
 
-    def csi(self, seq):
-        final = chr(seq[-1])
-        body = seq[:-1].decode("latin-1")
-        if body == "!" and final == "p":
-            self.soft_reset()
-            return
-        private = ""
-        if body and body[0] in "?>=<":
-            private, body = body[0], body[1:]
-        if any(c not in "0123456789;:" for c in body):
-            self.note("CSI " + seq.decode("latin-1"))
-            return
-        params = [int(p) if p else None for p in re.split("[;:]", body)] if body else []
-
-        def p(i, default=1):
-            v = params[i] if i < len(params) else None
-            return default if v is None or (v == 0 and default == 1) else v
-
-        if final not in "hlmtb":
-            self.wrap_pending = False
-        if private:
-            if final in "hl" and private == "?":
-                on = final == "h"
-                for mode in params:
-                    if mode == 7:
-                        self.autowrap = on
-                    elif mode == 25:
-                        self.cursor_visible = on
-                    elif mode in (47, 1047, 1049):
-                        self.switch_screen(mode, on)
-                    elif mode == 1048:
-                        if on:
-                            self.saved = (self.x, self.y, self.pen)
-                        else:
-                            self.x, self.y, self.pen = self.saved
-                    elif mode not in IGNORED_PRIVATE_MODES:
-                        self.note("CSI ?%s%s" % (mode, final))
-            else:
-                self.note("CSI " + seq.decode("latin-1"))
-            return
-        if final in "hl":
-            for mode in params:
-                if mode == 4:
-                    self.insert = final == "h"
-                elif mode not in IGNORED_MODES:
-                    self.note("CSI %s%s" % (mode, final))
-        elif final in "Hf":
-            self.y = min(self.rows, p(0)) - 1
-            self.x = min(self.cols, p(1)) - 1
-        elif final == "A":
-            self.y = max(0, self.y - p(0))
-        elif final in "Be":
-            self.y = min(self.rows - 1, self.y + p(0))
-        elif final in "Ca":
-            self.x = min(self.cols - 1, self.x + p(0))
-        elif final == "D":
-            self.x = max(0, self.x - p(0))
-        elif final == "E":
-            self.y, self.x = min(self.rows - 1, self.y + p(0)), 0
-        elif final == "F":
-            self.y, self.x = max(0, self.y - p(0)), 0
-        elif final in "G`":
-            self.x = min(self.cols, p(0)) - 1
-        elif final == "d":
-            self.y = min(self.rows, p(0)) - 1
-        elif final == "I":
-            self.tab_forward(p(0))
-        elif final == "Z":
-            self.tab_back(p(0))
-        elif final == "g":
-            if p(0, 0) == 0:
-                self.tabs.discard(self.x)
-            elif p(0, 0) == 3:
-                self.tabs.clear()
-        elif final == "b":
-            if self.last_glyph is not None:
-                for _ in range(p(0)):
-                    self.put(self.last_glyph, 0)
-        elif final == "J":
-            self.erases += 1
-            mode = p(0, 0)
-            if mode == 0:
-                self.erase_line(self.y, self.x, self.cols)
-                for r in range(self.y + 1, self.rows):
-                    self.erase_line(r, 0, self.cols)
-            elif mode == 1:
-                for r in range(self.y):
-                    self.erase_line(r, 0, self.cols)
-                self.erase_line(self.y, 0, self.x + 1)
-            elif mode in (2, 3):
-                for r in range(self.rows):
-                    self.erase_line(r, 0, self.cols)
-        elif final == "K":
-            self.erases += 1
-            mode = p(0, 0)
-            if mode == 0:
-                self.erase_line(self.y, self.x, self.cols)
-            elif mode == 1:
-                self.erase_line(self.y, 0, self.x + 1)
-            else:
-                self.erase_line(self.y, 0, self.cols)
-        elif final == "X":
-            self.erases += 1
-            self.erase_line(self.y, self.x, min(self.cols, self.x + p(0)))
-        elif final == "m":
-            self.sgr(params)
-        elif final == "r":
-            self.top = p(0) - 1
-            self.bottom = min(self.rows, p(1, self.rows) or self.rows) - 1
-            self.x = self.y = 0
-        elif final == "S":
-            self.scroll_up(p(0))
-        elif final == "T":
-            self.scroll_down(p(0))
-        elif final == "L":
-            for _ in range(p(0)):
-                del self.cells[self.bottom]
-                self.cells.insert(self.y, [self.blank()] * self.cols)
-        elif final == "M":
-            for _ in range(p(0)):
-                del self.cells[self.y]
-                self.cells.insert(self.bottom, [self.blank()] * self.cols)
-        elif final == "@":
-            row = self.cells[self.y]
-            n = p(0)
-            self.cells[self.y] = (row[:self.x] + [self.blank()] * n + row[self.x:])[:self.cols]
-        elif final == "P":
-            row = self.cells[self.y]
-            n = p(0)
-            self.cells[self.y] = row[:self.x] + row[self.x + n:] + [self.blank()] * n
-        elif final == "s":
-            self.saved = (self.x, self.y, self.pen)
-        elif final == "u":
-            self.x, self.y, self.pen = self.saved
-        elif final == "n" and p(0, 0) == 6:
-            self.replies.append(b"\x1b[%d;%dR" % (self.y + 1, self.x + 1))
-        elif final == "n" and p(0, 0) == 5:
-            self.replies.append(b"\x1b[0n")
-        elif final == "c":
-            self.replies.append(b"\x1b[?1;2c")
-        elif final == "t":
-            pass  # window operations: title stacks, sizes
-        else:
-            self.note("CSI " + seq.decode("latin-1"))
-
     def erase_line(self, r, c0, c1):
+        """Cells c0..c1-1 of row r blanked as an erase leaves them."""
         b = self.blank()
         for c in range(max(0, c0), min(self.cols, c1)):
             self.cells[r][c] = b
 
-    def sgr(self, params):
-        pen = list(self.pen)
-        if not params:
-            params = [0]
-        i = 0
-        while i < len(params):
-            v = params[i] or 0
-            if v == 0:
-                pen = list(DEFAULT_PEN)
-            elif v == 1:
-                pen[BOLD] = True
-            elif v == 2:
-                pen[DIM] = True
-            elif v == 3:
-                pen[ITALIC] = True
-            elif v == 4:
-                pen[UNDERLINE] = True
-            elif v in (5, 6):
-                pen[BLINK] = True
-            elif v == 7:
-                pen[REVERSE] = True
-            elif v == 8:
-                pen[HIDDEN] = True
-            elif v == 22:
-                pen[BOLD] = pen[DIM] = False
-            elif v == 23:
-                pen[ITALIC] = False
-            elif v == 24:
-                pen[UNDERLINE] = False
-            elif v == 25:
-                pen[BLINK] = False
-            elif v == 27:
-                pen[REVERSE] = False
-            elif v == 28:
-                pen[HIDDEN] = False
-            elif 30 <= v <= 37:
-                pen[FG] = v - 30
-            elif 40 <= v <= 47:
-                pen[BG] = v - 40
-            elif 90 <= v <= 97:
-                pen[FG] = v - 90 + 8
-            elif 100 <= v <= 107:
-                pen[BG] = v - 100 + 8
-            elif v == 39:
-                pen[FG] = None
-            elif v == 49:
-                pen[BG] = None
-            elif v in (38, 48):
-                slot = FG if v == 38 else BG
-                mode = params[i + 1] if i + 1 < len(params) else None
-                if mode == 5 and i + 2 < len(params):
-                    pen[slot] = params[i + 2]
-                    i += 2
-                elif mode == 2 and i + 4 < len(params):
-                    pen[slot] = ("rgb",) + tuple(params[i + 2:i + 5])
-                    i += 4
+    # -- control sequences --
+    def csi(self, seq):
+        """One control sequence, seq the bytes after ESC [ up to the final
+        byte, through CSI_HANDLERS; what no handler acts on is noted."""
+        final = chr(seq[-1])
+        marker, body = csi_marker(seq[:-1].decode("latin-1"))
+        if any(c not in PARAMETER_CHARS for c in body):
+            self.note("CSI " + seq.decode("latin-1"))
+            return
+        # Most sequences end a pending wrap; one with an intermediate byte
+        # (DECSTR) only through its handler.
+        if marker != "!" and final not in KEEPS_WRAP:
+            self.wrap_pending = False
+        handler = CSI_HANDLERS.get((marker, final))
+        if handler is None or handler(self, parse_params(body)) is False:
+            self.note("CSI " + seq.decode("latin-1"))
+
+    def set_modes(self, params, on):
+        """SM/RM: insert mode; the modes that change nothing compared pass."""
+        for mode in params:
+            if mode == 4:
+                self.insert = on
+            elif mode not in IGNORED_MODES:
+                self.note("CSI %s%s" % (mode, "h" if on else "l"))
+
+    def set_private_modes(self, params, on):
+        """DECSET/DECRST: autowrap, the cursor's visibility, the alternate
+        screen, the saved cursor; the modes that change nothing compared pass."""
+        for mode in params:
+            if mode == 7:
+                self.autowrap = on
+            elif mode == 25:
+                self.cursor_visible = on
+            elif mode in ALTERNATE_SCREENS:
+                self.switch_screen(mode, on)
+            elif mode == 1048:
+                if on:
+                    self.save_cursor()
                 else:
-                    self.note("SGR %s" % v)
-            else:
-                self.note("SGR %s" % v)
-            i += 1
-        self.pen = tuple(pen)
+                    self.restore_cursor()
+            elif mode not in IGNORED_PRIVATE_MODES:
+                self.note("CSI ?%s%s" % (mode, "h" if on else "l"))
+
+    def cursor_position(self, params):
+        """CUP/HVP: row and column, 1-based, kept on the screen."""
+        self.y = min(self.rows, arg(params, 0)) - 1
+        self.x = min(self.cols, arg(params, 1)) - 1
+
+    def cursor_up(self, params):
+        """CUU: up n rows, the top row at most."""
+        self.y = max(0, self.y - arg(params, 0))
+
+    def cursor_down(self, params):
+        """CUD/VPR: down n rows, the bottom row at most."""
+        self.y = min(self.rows - 1, self.y + arg(params, 0))
+
+    def cursor_forward(self, params):
+        """CUF/HPR: right n columns, the last column at most."""
+        self.x = min(self.cols - 1, self.x + arg(params, 0))
+
+    def cursor_back(self, params):
+        """CUB: left n columns, the first column at most."""
+        self.x = max(0, self.x - arg(params, 0))
+
+    def next_lines(self, params):
+        """CNL: the first column, n rows down."""
+        self.y, self.x = min(self.rows - 1, self.y + arg(params, 0)), 0
+
+    def previous_lines(self, params):
+        """CPL: the first column, n rows up."""
+        self.y, self.x = max(0, self.y - arg(params, 0)), 0
+
+    def column(self, params):
+        """CHA/HPA: column n of the row."""
+        self.x = min(self.cols, arg(params, 0)) - 1
+
+    def row(self, params):
+        """VPA: row n, the column kept."""
+        self.y = min(self.rows, arg(params, 0)) - 1
+
+    def clear_tabs(self, params):
+        """TBC: the stop at the cursor (0) or every stop (3)."""
+        if arg(params, 0, 0) == 0:
+            self.tabs.discard(self.x)
+        elif arg(params, 0, 0) == 3:
+            self.tabs.clear()
+
+    def repeat(self, params):
+        """REP: the last glyph drawn n more times."""
+        if self.last_glyph is not None:
+            for _ in range(arg(params, 0)):
+                self.put(self.last_glyph, 0)
+
+    def erase_display(self, params):
+        """ED: to the end of the screen (0), from its start (1), all (2, 3)."""
+        self.erases += 1
+        mode = arg(params, 0, 0)
+        if mode == 0:
+            self.erase_line(self.y, self.x, self.cols)
+            for r in range(self.y + 1, self.rows):
+                self.erase_line(r, 0, self.cols)
+        elif mode == 1:
+            for r in range(self.y):
+                self.erase_line(r, 0, self.cols)
+            self.erase_line(self.y, 0, self.x + 1)
+        elif mode in (2, 3):
+            for r in range(self.rows):
+                self.erase_line(r, 0, self.cols)
+
+    def erase_in_line(self, params):
+        """EL: to the end of the row (0), from its start (1), all of it (2)."""
+        self.erases += 1
+        mode = arg(params, 0, 0)
+        if mode == 0:
+            self.erase_line(self.y, self.x, self.cols)
+        elif mode == 1:
+            self.erase_line(self.y, 0, self.x + 1)
+        else:
+            self.erase_line(self.y, 0, self.cols)
+
+    def erase_chars(self, params):
+        """ECH: n cells from the cursor, the cursor kept."""
+        self.erases += 1
+        self.erase_line(self.y, self.x, min(self.cols, self.x + arg(params, 0)))
+
+    def set_margins(self, params):
+        """DECSTBM: the scrolling region; the cursor goes home."""
+        self.top = arg(params, 0) - 1
+        self.bottom = min(self.rows, arg(params, 1, self.rows) or self.rows) - 1
+        self.x = self.y = 0
+
+    def insert_lines(self, params):
+        """IL: n blank rows at the cursor's, those below pushed down."""
+        for _ in range(arg(params, 0)):
+            del self.cells[self.bottom]
+            self.cells.insert(self.y, [self.blank()] * self.cols)
+
+    def delete_lines(self, params):
+        """DL: n rows from the cursor's removed, blanks coming in below."""
+        for _ in range(arg(params, 0)):
+            del self.cells[self.y]
+            self.cells.insert(self.bottom, [self.blank()] * self.cols)
+
+    def insert_chars(self, params):
+        """ICH: n blanks at the cursor, the rest of the row pushed right."""
+        row = self.cells[self.y]
+        n = arg(params, 0)
+        self.cells[self.y] = (row[:self.x] + [self.blank()] * n + row[self.x:])[:self.cols]
+
+    def delete_chars(self, params):
+        """DCH: n cells at the cursor removed, blanks coming in at the end."""
+        row = self.cells[self.y]
+        n = arg(params, 0)
+        self.cells[self.y] = row[:self.x] + row[self.x + n:] + [self.blank()] * n
+
+    def device_status(self, params):
+        """DSR: the cursor's position (6) or "ready" (5), answered through
+        replies; False for a report the emulator does not give."""
+        if arg(params, 0, 0) == 6:
+            self.replies.append(b"\x1b[%d;%dR" % (self.y + 1, self.x + 1))
+        elif arg(params, 0, 0) == 5:
+            self.replies.append(b"\x1b[0n")
+        else:
+            return False
+        return None
+
+    def device_attributes(self, params):
+        """DA: a VT100 with advanced video, as a program querying expects."""
+        self.replies.append(b"\x1b[?1;2c")
+
+    def sgr(self, params):
+        """SGR: the pen's attributes and colours (sgr.py); what it does not
+        know is noted."""
+        self.pen, unknown = apply_sgr(self.pen, params)
+        for v in unknown:
+            self.note("SGR %s" % v)
+
+
+def by_byte(entries):
+    """{byte: handler} from {bytes: handler}: one entry for each byte."""
+    return {b: h for keys, h in entries.items() for b in keys.encode("latin-1")}
+
+
+def by_final(marker, entries):
+    """{(marker, final): handler} from {finals: handler}."""
+    return {(marker, f): h for finals, h in entries.items() for f in finals}
+
+
+def to_state(state):
+    """A handler that only enters state (a longer sequence follows)."""
+    def enter(t):
+        t.state = state
+        t.seq = bytearray()
+    return enter
+
+
+def restore_after_esc(t):
+    """ESC 8: the saved cursor and pen; a pending wrap ends."""
+    t.restore_cursor()
+    t.wrap_pending = False
+
+
+STATE_HANDLERS = {
+    "ground": Terminal.ground_byte,
+    "esc": Terminal.esc_byte,
+    "csi": Terminal.csi_byte,
+    "string": Terminal.string_byte,
+    "string_esc": Terminal.string_esc_byte,
+    "charset": Terminal.charset_byte,
+}
+
+ESC_HANDLERS = by_byte({
+    "[": to_state("csi"),
+    "]P_^": to_state("string"),        # OSC, DCS, APC, PM: up to ST or BEL
+    "()*+-./#%": to_state("charset"),  # designations and DEC line modes
+    "7": Terminal.save_cursor,
+    "8": restore_after_esc,
+    "c": Terminal.reset,
+    "M": Terminal.reverse_index,
+    "D": Terminal.linefeed,
+    "E": Terminal.next_line,
+    "H": lambda t: t.tabs.add(t.x),    # HTS
+    "=>g\\": lambda t: None,           # keypad modes, screen's bell, a stray ST
+})
+
+CSI_HANDLERS = {
+    **by_final("", {
+        "h": lambda t, ps: t.set_modes(ps, True),
+        "l": lambda t, ps: t.set_modes(ps, False),
+        "Hf": Terminal.cursor_position,
+        "A": Terminal.cursor_up,
+        "Be": Terminal.cursor_down,
+        "Ca": Terminal.cursor_forward,
+        "D": Terminal.cursor_back,
+        "E": Terminal.next_lines,
+        "F": Terminal.previous_lines,
+        "G`": Terminal.column,
+        "d": Terminal.row,
+        "I": lambda t, ps: t.tab_forward(arg(ps, 0)),
+        "Z": lambda t, ps: t.tab_back(arg(ps, 0)),
+        "g": Terminal.clear_tabs,
+        "b": Terminal.repeat,
+        "J": Terminal.erase_display,
+        "K": Terminal.erase_in_line,
+        "X": Terminal.erase_chars,
+        "m": Terminal.sgr,
+        "r": Terminal.set_margins,
+        "S": lambda t, ps: t.scroll_up(arg(ps, 0)),
+        "T": lambda t, ps: t.scroll_down(arg(ps, 0)),
+        "L": Terminal.insert_lines,
+        "M": Terminal.delete_lines,
+        "@": Terminal.insert_chars,
+        "P": Terminal.delete_chars,
+        "s": lambda t, ps: t.save_cursor(),
+        "u": lambda t, ps: t.restore_cursor(),
+        "n": Terminal.device_status,
+        "c": Terminal.device_attributes,
+        "t": lambda t, ps: None,       # window operations: title stacks, sizes
+    }),
+    **by_final("?", {
+        "h": lambda t, ps: t.set_private_modes(ps, True),
+        "l": lambda t, ps: t.set_private_modes(ps, False),
+    }),
+    **by_final("!", {"p": lambda t, ps: t.soft_reset()}),
+}

@@ -6,8 +6,11 @@ import shutil
 import subprocess
 from dataclasses import dataclass, replace
 
-# The two terminals measure 1 runs on, for a machine without infocmp or
-# tput. From `infocmp -1` of ncurses 6.4's database.
+# The terminal types measure 1 runs on: one with bce, one without.
+TERMS = ("xterm-256color", "screen-256color")
+
+# What those two offer, for a machine without infocmp or tput. From
+# `infocmp -1` of ncurses 6.4's database.
 KNOWN = {
     "xterm-256color": dict(bce=True, ech=True, rep=True),
     "screen-256color": dict(bce=False, ech=False, rep=False),
