@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -202,7 +203,7 @@ TEST(CodecParams, ArgumentsAndCapacity) {
   EXPECT_EQ(DescExpand("%p1%.999999999999d", nine, 1, nullptr, out, sizeof out), -1);
 }
 
-// ---- The same strings through the terminfo library ----
+// ---- Through the terminfo library too ----
 
 std::string Unpadded(const char* text) {
   std::string out;
@@ -276,6 +277,71 @@ std::vector<std::vector<int>> ParameterLists(int count) {
     }
   }
   return lists;
+}
+
+// Well-formed strings drawn at random from the language: expressions over
+// parameters, constants and variables with every operator, printed in each
+// number format or as a byte, stored into variables, under conditionals
+// nested three deep with else-if chains.
+class RandomFormats {
+ public:
+  explicit RandomFormats(uint32_t seed) : random_(seed) {}
+  std::string Next() {
+    std::string format = Pick(4) == 0 ? "%i" : "";
+    for (int count = 1 + Pick(4); count > 0; --count) format += Statement(0);
+    return format;
+  }
+
+ private:
+  int Pick(int range) { return static_cast<int>(random_() % static_cast<uint32_t>(range)); }
+  std::string Expression(int depth) {
+    static const char* const leaves[] = {"%p1", "%p2", "%p3", "%{0}", "%{7}", "%{300}", "%'A'", "%ga", "%gB"};
+    static const char* const binary[] = {"%+", "%-", "%*", "%/", "%m", "%&", "%|", "%^", "%=", "%>", "%<", "%A", "%O"};
+    int kind = Pick(10);
+    if (depth > 3 || kind < 4) return leaves[Pick(9)];
+    if (kind < 8) return Expression(depth + 1) + Expression(depth + 1) + binary[Pick(13)];
+    return Expression(depth + 1) + (Pick(2) ? "%!" : "%~");
+  }
+  std::string Statement(int depth) {
+    static const char* const prints[] = {"%d",   "%x",   "%X",  "%o",  "%3d", "%-3d", "%:-4d",
+                                         "%03d", "%.2d", "%#x", "%#o", "% d", "%5.3x"};
+    switch (int kind = Pick(10); kind) {
+      case 0:
+      case 1:
+      case 2:
+      case 3: return Expression(0) + prints[Pick(13)];
+      case 4: return "text";
+      case 5: return Expression(0) + (Pick(2) ? "%Pa" : "%PB");
+      case 6: return Expression(0) + "%{1}%+%{255}%&%{1}%|%c";  // a byte, never 0
+      default: {
+        if (depth == 3) return "x";
+        std::string branch = "%?" + Expression(0) + "%t" + Statement(depth + 1);
+        for (int n = Pick(3); n > 0; --n) branch += "%e" + Expression(0) + "%t" + Statement(depth + 1);
+        if (Pick(2)) branch += "%e" + Statement(depth + 1);
+        return branch + "%;";
+      }
+    }
+  }
+  std::mt19937 random_;
+};
+
+TEST(CodecParams, RandomWellFormedStringsExpandAsTheLibraryDoes) {
+  RandomFormats formats(11);
+  std::mt19937 values(12);
+  DescStatics statics{};
+  tiparm("%{0}%PB");  // the library's static B, which may outlive other tests, back to 0 as ours
+  for (int n = 0; n < 20000; ++n) {
+    std::string format = formats.Next();
+    int p[kDescMaxParameters] = {static_cast<int>(values() % 300) - 20, static_cast<int>(values() % 300) - 20,
+                                 static_cast<int>(values() % 5)};
+    char out[1024];
+    int size = DescExpand(format.c_str(), p, kDescMaxParameters, &statics, out, sizeof out);
+    ASSERT_GE(size, 0) << format;
+    const char* theirs = tiparm(format.c_str(), p[0], p[1], p[2], 0, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(theirs) << format;
+    ASSERT_EQ(std::string(out, static_cast<size_t>(size)), theirs)
+        << format << " with " << p[0] << ", " << p[1] << ", " << p[2];
+  }
 }
 
 // User-defined capabilities some entries carry beside the standard ones.
