@@ -12,6 +12,17 @@
 // whose parameter list P splits into the lists of the entry's plain SGR
 // strings (those that are exactly ESC [ params m; ESC [ m counts as the
 // parameter 0), applied in order.
+//
+// As terminals do: with am and xenl a glyph in the last column leaves the
+// cursor waiting there and the next glyph wraps first; with am alone it
+// wraps at once; without am the last column is written over. Erases (el,
+// ed, ech, clear) and ich1 leave spaces in the current colours with bce, in
+// the default ones without. sgr0 also ends bold and blink; op only resets
+// the colours. Faults, by their what: "undefined sequence", "control byte",
+// "invalid UTF-8", "SGR that splits into none of the entry's SGR strings",
+// "move off the screen", "relative move while a wrap is pending" (terminals
+// differ there), and "scrolled" (a wrap or LF past the bottom row, ri at the
+// top), where the model scrolls as a terminal would and goes on.
 #pragma once
 
 #include <cstddef>
@@ -68,10 +79,10 @@ class ModelTerminal {
   // As Reset.
   ModelTerminal(const ModelEntry& entry, int columns, int rows, bool utf8);
 
-  // A columns x rows terminal (each clamped to 1-255) reading entry's strings; utf8:
-  // bytes from 0x80 are UTF-8, else each is its own Latin-1 glyph. Starts
-  // blank in the default colours, cursor home and shown, autowrap as the
-  // entry's am, no insert mode, no faults or bells.
+  // A columns x rows terminal (each clamped to 1-255) reading entry's
+  // strings; utf8: bytes from 0x80 are UTF-8, else each is its own Latin-1
+  // glyph. Starts blank in the default colours, cursor home and shown,
+  // autowrap as the entry's am, no insert mode, no faults or bells.
   void Reset(const ModelEntry& entry, int columns, int rows, bool utf8);
 
   // A stale picture, as a program before may have left it: every cell a
@@ -90,6 +101,7 @@ class ModelTerminal {
 
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
+  // column and row within the size.
   const ModelCell& Cell(int column, int row) const { return cells_[static_cast<size_t>(row * columns_ + column)]; }
   // A row's glyphs in UTF-8.
   std::string RowText(int row) const;
