@@ -36,6 +36,7 @@ enum class ModelOp {
   kInsertOn,
   kInsertOff,
   kInsertCell,
+  kInsertCells,  // a: count
   kBell,
 };
 
@@ -185,6 +186,7 @@ std::shared_ptr<const ModelTable> BuildTable(const ModelEntry& entry, int column
   counted("cuu", ModelOp::kUp, 1, rows);
   counted("cud", ModelOp::kDown, 1, rows);
   counted("ech", ModelOp::kEraseCells, 1, columns);
+  counted("ich", ModelOp::kInsertCells, 1, columns);
   counted("setaf", ModelOp::kForeground, 0, std::min(entry.colors, 16) - 1);
   counted("setab", ModelOp::kBackground, 0, std::min(entry.colors, 16) - 1);
   return table;
@@ -463,6 +465,9 @@ void ModelTerminal::Apply(const ModelAction& action, size_t offset, std::string_
     case ModelOp::kInsertOn: insert_ = true; break;
     case ModelOp::kInsertOff: insert_ = false; break;
     case ModelOp::kInsertCell: InsertCell(); break;
+    case ModelOp::kInsertCells:
+      for (int i = 0; i < std::min(action.a, columns_ - column_); ++i) InsertCell();
+      break;
     case ModelOp::kBell: ++bells_; break;
   }
 }
@@ -572,7 +577,7 @@ std::string Expanded(const std::string& format, int a, int b) {
 const char* const kEntryStrings[] = {"cup",   "hpa",   "vpa",   "cuf",  "cub",  "cuu", "cud",   "cuf1",  "cub1",
                                      "cuu1",  "cud1",  "cr",    "home", "ri",   "ind", "setaf", "setab", "op",
                                      "sgr0",  "bold",  "blink", "el",   "ed",   "ech", "clear", "rmam",  "smam",
-                                     "civis", "cnorm", "smir",  "rmir", "ich1", "bel"};
+                                     "civis", "cnorm", "smir",  "rmir", "ich1", "ich", "bel"};
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 //
 // The strings read: cup, hpa, vpa, cuf, cub, cuu, cud and their one-step
 // forms, cr, home, ri, setaf, setab, op, sgr0, bold, blink, el, ed, ech,
-// clear, rmam, smam, civis, cnorm, smir, rmir, ich1; BEL; and LF where the
+// clear, rmam, smam, civis, cnorm, smir, rmir, ich1, ich; BEL; and LF where the
 // entry's cud1 or ind is LF. One more form, as ECMA-48 allows: ESC [ P m
 // whose parameter list P splits into the lists of the entry's plain SGR
 // strings (those that are exactly ESC [ params m; ESC [ m counts as the
@@ -16,7 +16,7 @@
 // As terminals do: with am and xenl a glyph in the last column leaves the
 // cursor waiting there and the next glyph wraps first; with am alone it
 // wraps at once; without am the last column is written over. Erases (el,
-// ed, ech, clear) and ich1 leave spaces in the current colours with bce, in
+// ed, ech, clear) and ich1 and ich leave spaces in the current colours with bce, in
 // the default ones without. sgr0 also ends bold and blink; op only resets
 // the colours. Faults, by their what: "undefined sequence", "control byte",
 // "invalid UTF-8", "SGR that splits into none of the entry's SGR strings",

@@ -242,6 +242,11 @@ TEST(ModelTerminal, InsertShiftsTheRestOfTheLineDroppingTheLastCell) {
   EXPECT_EQ(console->RowText(0), "0 12345678");
   EXPECT_EQ(console->Cell(1, 0).background, 1);
   EXPECT_EQ(console->CursorColumn(), 1);
+  OPEN_OR_SKIP(ansi, "ansi", 10, 2);
+  ansi->Play("0123456789\x1b[1;3H\x1b[2@\x1b[1;9H\x1b[5@");  // ich: a count of blanks, cut at the line's end
+  EXPECT_EQ(ansi->FaultText(), "");
+  EXPECT_EQ(ansi->RowText(0), "01  2345  ");
+  EXPECT_EQ(ansi->CursorColumn(), 8);
 }
 
 TEST(ModelTerminal, UndefinedSequencesAndControlsAreFaults) {
