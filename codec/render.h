@@ -12,12 +12,15 @@
 // Bells rung per frame at most: more in one burst can't be told apart.
 constexpr int kRenderMaxBells = 16;
 
-// Room for the worst frame: every cell with its own cursor placement
-// (at most 10 bytes), attribute (at most 12) and 3-byte glyph, and the
-// frame's own few sequences (each at most a description's string). An
-// erase is chosen only where it costs less than the blanks it replaces.
+// Room for the worst frame: every cell with its own cursor move (at most
+// three of a description's strings), colour change (sgr0 and four more)
+// and 3-byte glyph; the frame's own few moves, colour changes and strings
+// around them, and the bottom-right cell drawn twice with an insertion, in
+// 48 strings more. An erase is chosen only where it costs less than the
+// blanks it replaces.
 constexpr size_t kRenderCapacity =
-    static_cast<size_t>(kDeviceMaxRows) * kDeviceMaxColumns * 32 + 16 * static_cast<size_t>(kDescMaxString);
+    static_cast<size_t>(kDeviceMaxRows) * kDeviceMaxColumns * (8 * static_cast<size_t>(kDescMaxString) + 3) +
+    48 * static_cast<size_t>(kDescMaxString);
 
 // What the terminal is known to show.
 struct RenderFront {
@@ -49,44 +52,59 @@ struct RenderOutput {
 void RenderInvalidate(RenderFront* front);
 
 // Builds into out the bytes that make the terminal show grid, and updates
-// front to what they leave shown:
+// front to what they leave shown. Every byte sent is one of the strings of
+// the terminal's description, as it gives them, or a glyph; plain SGR
+// strings may be joined into one SGR, as ECMA-48 allows.
 // - only cells that look different are sent: a blank (byte 0 or a space,
 //   or in ASCII whatever stands in as a space) looks the same on the same
-//   background whatever its foreground and blink;
-// - colours only where they change (SGR, the sixteen text-mode colours as
-//   ANSI, bright foregrounds as 90-97, blink as 5), for a blank only its
-//   background; cursor moves only where the next cell isn't adjacent, the
-//   cheapest of CUP, CR, LF, BS, RI, CUU/CUD/CUF/CUB and re-sending the few
-//   unchanged cells in between;
+//   background whatever its foreground and blink; on a terminal without
+//   colours everything is drawn in its own colours, so that colours alone
+//   never differ;
+// - colours only where they change: setaf and setab with the text-mode
+//   colours as ANSI numbers, bright foregrounds as colours 8-15 on a
+//   terminal of sixteen colours or more and as bold on one of eight, blink
+//   as blink; bold or blink turned off by sgr0 and the colours again; for
+//   a blank only its background;
+// - cursor moves only where the next cell isn't adjacent, the cheapest of
+//   those the description gives (cup; home, CR or nothing first, then vpa,
+//   cud/cuu, their one-step forms, LF or ri, and hpa, cuf/cub or theirs),
+//   each costed by its length, or re-sending the few unchanged cells in
+//   between;
 // - on a terminal with background-colour erase, a run of blanks on one
 //   background is erased rather than written where that costs less: with
-//   EL where the run reaches the terminal's last column, else with ECH, the
+//   el where the run reaches the terminal's last column, else with ech, the
 //   colours set first; and on a terminal no larger than the grid, a frame
 //   that changes more than one row starts with the whole screen erased
-//   (clear, or ED from home) in the background of most blanks, or erases
-//   with ED from the start of the first row below the top that changes to
+//   (clear, or ed from home) in the background of most blanks, or erases
+//   with ed from the start of the first row below the top that changes to
 //   blanks alone, whichever makes the frame shortest (the least erasing of
 //   equals). Without it, blanks are written as spaces;
 // - a full repaint first turns autowrap off (rmam) where the terminal can
 //   turn it back on; where autowrap stays on, a cell written in the last
 //   column is followed by an absolute or CR-first move, and on a terminal
-//   that wraps at once (no xenl) its bottom-right cell is never written;
+//   that wraps at once (no xenl) its bottom-right cell is written one
+//   column to its left and pushed into place by inserting the glyph that
+//   belongs there (ich1, ich or insert mode, whichever is shortest), or
+//   left unwritten where the entry can't insert;
 // - a full repaint on a terminal larger than the grid first erases the
 //   whole screen in the default colours, so nothing outside the grid stays
-//   from before; on one that erases nothing (no clear, no ED) the outside
+//   from before; on one that erases nothing (no clear, no ed) the outside
 //   is left alone;
 // - a frame that changes more than one row hides the cursor (civis) first
 //   and shows it (cnorm) last, where the terminal has both;
 // - then bells as BELs (at most kRenderMaxBells), then the cursor to the
 //   grid's cursor (clamped onto the visible grid).
 // Every cell byte is drawn as its glyph: none reaches the terminal as a
-// control. Not reentrant: it keeps scratch space for comparing the ways of
-// building the same frame.
+// control. A cell no move of the description reaches is left as it is.
+// Not reentrant: it keeps scratch space for comparing the ways of building
+// the same frame, and a cache of the moves' expansions for the last
+// description it was given.
 void RenderFrame(const DeviceScreen& grid, int bells, RenderFront* front, const RenderTarget& target,
                  RenderOutput* out);
 
 // Builds into out the bytes that replace the picture with text alone: the
-// default colours, the whole screen erased where the terminal can, then
+// default colours (sgr0 and op, where the terminal has colours), the whole
+// screen erased where the terminal can, else the cursor home, then
 // text from the top-left corner, cut to one cell short of the last column
 // so that nothing wraps, and bells as BELs (at most kRenderMaxBells). text
 // is printable ASCII. front is invalidated, so the next frame repaints.
@@ -98,13 +116,17 @@ int RenderAnsiColor(int color);
 // Room for the bytes of RenderRestore and RenderBelowPicture.
 constexpr size_t kRenderShortMax = 4 * static_cast<size_t>(kDescMaxString) + 16;
 
-// Writes into out the bytes that give the terminal back (colours reset,
-// cursor visible, autowrap on, in its description's terms; terminal null:
-// the built-in dialect) and returns their count. Made once at start-up, so
-// that a crash handler only writes them.
+// Writes into out the bytes that give the terminal back, in its
+// description's terms (terminal null: the built-in dialect): sgr0, and op
+// where it has colours; cnorm where the renderer may have hidden the
+// cursor (civis), smam where it may have turned autowrap off (rmam).
+// Returns their count. Made once at start-up, so that a crash handler only
+// writes them.
 size_t RenderRestore(const TerminalDescription* terminal, char (&out)[kRenderShortMax]);
 
 // Writes into out the bytes that leave the cursor at the start of a fresh
 // line below the picture on a terminal of rows rows: the colours reset
-// first, so that the line that scrolls in is not blue. Returns their count.
+// first (sgr0 and op, where the terminal has colours), so that the line
+// that scrolls in is not blue, then cup to the bottom row, CR and LF.
+// Returns their count.
 size_t RenderBelowPicture(const TerminalDescription* terminal, int rows, char (&out)[kRenderShortMax]);

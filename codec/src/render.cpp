@@ -2,11 +2,12 @@
 #include "render.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
+#include "render_colour.h"
 #include "render_erase.h"
 #include "render_frame.h"
+#include "sendable.h"
 
 namespace {
 
@@ -17,10 +18,10 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
   Frame f = MakeFrame(&grid, front, target, out);
   const TerminalDescription& terminal = *f.terminal;
   if (f.repaint) RenderInvalidate(front);
-  bool hide = terminal.cursorHide.size > 0 && plan.changedRows > 1;
-  if (hide) AppendString(&f, terminal.cursorHide);
+  bool hide = terminal.sent[kDescCivis].size > 0 && plan.changedRows > 1;
+  if (hide) AppendString(&f, terminal.sent[kDescCivis]);
   // The grid wraps itself; the terminal must not.
-  if (f.repaint) AppendString(&f, terminal.wrapOff);
+  if (f.repaint) AppendString(&f, terminal.sent[kDescRmam]);
   if (f.repaint && HasOutside(f)) {
     DefaultColours(&f);
     if (CanEraseScreen(terminal)) EraseScreen(&f);
@@ -50,13 +51,9 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
   if (f.columns > 0 && f.rows > 0) {
     int column = std::clamp(grid.cursorColumn, 0, f.columns - 1);
     int row = std::clamp(grid.cursorRow, 0, f.rows - 1);
-    if (front->cursorColumn != column || front->cursorRow != row) {
-      AppendPiece(&f, MoveFrom(f, column, row));
-      front->cursorColumn = column;
-      front->cursorRow = row;
-    }
+    PlaceCursor(&f, column, row);
   }
-  if (hide) AppendString(&f, terminal.cursorShow);
+  if (hide) AppendString(&f, terminal.sent[kDescCnorm]);
   front->valid = true;
   if (f.overflow) RenderInvalidate(front);
   if (out) {
@@ -81,6 +78,11 @@ void ShortText(ShortOutput* o, const char* text) {
 void ShortString(ShortOutput* o, const DescString& text) {
   std::memcpy(o->bytes + o->size, text.bytes, text.size);
   o->size += text.size;
+}
+
+void ShortPiece(ShortOutput* o, const Piece& piece) {
+  std::memcpy(o->bytes + o->size, piece.bytes, static_cast<size_t>(piece.size));
+  o->size += static_cast<size_t>(piece.size);
 }
 
 // Copies what front knows of the part of the grid on the terminal.
@@ -146,7 +148,7 @@ void RenderNotice(const char* text, int bells, RenderFront* front, const RenderT
   if (CanEraseScreen(*f.terminal)) {
     EraseScreen(&f);
   } else {
-    AppendPiece(&f, CursorPosition(0, 0));
+    PlaceCursor(&f, 0, 0);
   }
   size_t length = std::strlen(text);
   size_t room = target.columns > 1 ? static_cast<size_t>(target.columns - 1) : 0;
@@ -158,20 +160,29 @@ void RenderNotice(const char* text, int bells, RenderFront* front, const RenderT
 }
 
 size_t RenderRestore(const TerminalDescription* terminal, char (&out)[kRenderShortMax]) {
+  const TerminalDescription& t = terminal ? *terminal : DescBuiltIn();
   ShortOutput o{out, 0};
-  if (!terminal || !terminal->known) {
-    ShortText(&o, "\x1b[0m\x1b[?25h\x1b[?7h");
-    return o.size;
-  }
+  Piece reset{};
+  ColourReset(t, &reset);
+  // Where no colours were set, sgr0 still gives back plain text.
+  if (t.colours == kDescNoColours) PieceString(&reset, t.sent[kDescSgr0]);
+  ShortPiece(&o, reset);
   // The renderer hides the cursor and turns autowrap off only where the
   // description can undo it.
-  ShortText(&o, "\x1b[0m");
-  ShortString(&o, terminal->cursorShow);
-  ShortString(&o, terminal->wrapOn);
+  ShortString(&o, t.sent[kDescCnorm]);
+  ShortString(&o, t.sent[kDescSmam]);
   return o.size;
 }
 
-size_t RenderBelowPicture(const TerminalDescription*, int rows, char (&out)[kRenderShortMax]) {
-  int length = std::snprintf(out, sizeof out, "\x1b[0m\x1b[%d;1H\r\n", rows);
-  return length > 0 ? static_cast<size_t>(length) : 0;
+size_t RenderBelowPicture(const TerminalDescription* terminal, int rows, char (&out)[kRenderShortMax]) {
+  const TerminalDescription& t = terminal ? *terminal : DescBuiltIn();
+  ShortOutput o{out, 0};
+  Piece reset{};
+  ColourReset(t, &reset);
+  ShortPiece(&o, reset);
+  DescString bottom{};
+  const int params[2] = {rows - 1, 0};
+  if (DescSendable(t.formats[kDescCup], params, 2, &bottom)) ShortString(&o, bottom);
+  ShortText(&o, "\r\n");
+  return o.size;
 }

@@ -3,14 +3,20 @@
 
 #include <algorithm>
 
+namespace {
+
+int BackgroundOf(const Frame& f, DeviceCell cell) { return Background(ShownOf(f, cell)); }
+
+}  // namespace
+
 int DrawBlanks(Frame* f, int column, int row) {
   const DeviceCell* line = f->grid->cells[row];
   const TerminalDescription& terminal = *f->terminal;
   Drawn drawn = f->drawn;
   int end = RowEnd(*f, row);
-  int background = Background(line[column].attribute);
+  int background = BackgroundOf(*f, line[column]);
   int runEnd = column;
-  while (runEnd < end && IsBlank(line[runEnd].character, drawn) && Background(line[runEnd].attribute) == background)
+  while (runEnd < end && IsBlank(line[runEnd].character, drawn) && BackgroundOf(*f, line[runEnd]) == background)
     ++runEnd;
   int last = column;
   for (int c = column; c < runEnd; ++c)
@@ -18,35 +24,29 @@ int DrawBlanks(Frame* f, int column, int row) {
   int next = runEnd;
   while (next < end && !NeedsDrawing(*f, next, row)) ++next;
 
-  constexpr int kNone = 1 << 20;
   int count = last - column + 1;
   bool toEdge = runEnd == f->target->columns;
-  int lineCost = toEdge && terminal.eraseLine.size ? terminal.eraseLine.size : kNone;
-  int cellsCost = terminal.eraseCellsBefore.size
-                      ? terminal.eraseCellsBefore.size + Digits(count) + terminal.eraseCellsAfter.size
-                      : kNone;
+  const DescString& eraseLine = terminal.sent[kDescEl];
+  const DescString& eraseCells = MoveExpansion(terminal, kDescEch, count);
+  int lineCost = toEdge && eraseLine.size ? eraseLine.size : kMoveNone;
+  int cellsCost = eraseCells.size ? eraseCells.size : kMoveNone;
   int penalty = 0;
   if (next < end) {
-    int fromRun = CursorMove(column, row, next, row, false).size;
-    int fromLast = last + 1 == next ? 0 : CursorMove(last + 1, row, next, row, false).size;
+    int fromRun = MoveBest(terminal, column, row, next, row).cost;
+    int fromLast = last + 1 == next ? 0 : MoveBest(terminal, last + 1, row, next, row).cost;
     penalty = fromRun - fromLast;
   }
-  if (std::min(lineCost, cellsCost) + penalty >= count) {
+  if (std::min(lineCost, cellsCost) + penalty >= count || !PlaceCursor(f, column, row)) {
     for (int c = column; c <= last; ++c)
       if (NeedsDrawing(*f, c, row)) DrawCell(f, c, row);
     return last + 1;
   }
-  PlaceCursor(f, column, row);
   ColoursFor(f, line[column]);
   int erasedEnd = f->columns;
   if (lineCost <= cellsCost) {
-    AppendString(f, terminal.eraseLine);
+    AppendString(f, eraseLine);
   } else {
-    AppendString(f, terminal.eraseCellsBefore);
-    Piece number{};
-    PieceNumber(&number, count);
-    AppendPiece(f, number);
-    AppendString(f, terminal.eraseCellsAfter);
+    AppendString(f, MoveExpansion(terminal, kDescEch, count));
     erasedEnd = column + count;
   }
   for (int c = column; c < erasedEnd; ++c)
@@ -55,15 +55,16 @@ int DrawBlanks(Frame* f, int column, int row) {
 }
 
 bool CanEraseScreen(const TerminalDescription& terminal) {
-  return terminal.clear.size > 0 || terminal.eraseDown.size > 0;
+  return terminal.sent[kDescClear].size > 0 || terminal.sent[kDescEd].size > 0;
 }
 
 void EraseScreen(Frame* f) {
-  if (f->terminal->clear.size > 0) {
-    AppendString(f, f->terminal->clear);
+  if (f->terminal->sent[kDescClear].size > 0) {
+    AppendString(f, f->terminal->sent[kDescClear]);
   } else {
-    if (f->front->cursorColumn != 0 || f->front->cursorRow != 0) AppendPiece(f, MoveFrom(*f, 0, 0));
-    AppendString(f, f->terminal->eraseDown);
+    // cup at the home position is there wherever a picture is drawn.
+    PlaceCursor(f, 0, 0);
+    AppendString(f, f->terminal->sent[kDescEd]);
   }
   f->front->cursorColumn = 0;
   f->front->cursorRow = 0;
@@ -76,7 +77,7 @@ int ClearAttribute(const Frame& f) {
     for (int column = 0, end = RowEnd(f, row); column < end; ++column) {
       DeviceCell cell = f.grid->cells[row][column];
       if (!IsBlank(cell.character, f.drawn)) continue;
-      int background = Background(cell.attribute);
+      int background = BackgroundOf(f, cell);
       if (counts[background]++ == 0) first[background] = cell.attribute;
     }
   int best = static_cast<int>(std::max_element(counts, counts + 8) - counts);
@@ -88,14 +89,13 @@ bool MayClearFirst(const Frame& f, int changedRows) {
 }
 
 int BelowRow(const Frame& f, int* attribute) {
-  if (f.repaint || f.terminal->eraseDown.size == 0) return -1;
+  if (f.repaint || f.terminal->sent[kDescEd].size == 0) return -1;
   for (int row = 1; row < f.rows; ++row) {
     const DeviceCell* line = f.grid->cells[row];
     int end = RowEnd(f, row);
     bool blank = end == f.target->columns, changed = false;
     for (int column = 0; column < end && blank; ++column) {
-      blank = IsBlank(line[column].character, f.drawn) &&
-              Background(line[column].attribute) == Background(line[0].attribute);
+      blank = IsBlank(line[column].character, f.drawn) && BackgroundOf(f, line[column]) == BackgroundOf(f, line[0]);
       changed = changed || NeedsDrawing(f, column, row);
     }
     if (blank && changed) {
@@ -109,8 +109,8 @@ int BelowRow(const Frame& f, int* attribute) {
 void EraseBelow(Frame* f, int row, int attribute) {
   PlaceCursor(f, 0, row);
   AppendAttribute(f, attribute);
-  AppendString(f, f->terminal->eraseDown);
+  AppendString(f, f->terminal->sent[kDescEd]);
   for (int r = row; r < f->rows; ++r)
     for (int column = 0; column < f->columns; ++column)
-      f->front->cells[r][column] = DeviceCell{' ', static_cast<uint8_t>(attribute)};
+      f->front->cells[r][column] = DeviceCell{' ', static_cast<uint8_t>(f->front->attribute)};
 }

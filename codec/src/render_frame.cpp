@@ -33,13 +33,84 @@ int GlyphBytes(uint8_t character, bool utf8, char* out) {
   return 1;
 }
 
+// Whether (column, row) is the bottom-right cell of a terminal that wraps
+// as soon as its last column is written.
+bool IsWrappingCorner(const Frame& f, int column, int row) {
+  return f.wrapStaysOn && !f.terminal->wrapDeferred && row == f.target->rows - 1 && column == f.target->columns - 1;
+}
+
+// The cheapest way the entry gives of inserting one glyph at the cursor:
+// the strings before and after it (after may be null); before is null
+// where there is none.
+struct InsertWay {
+  const DescString* before;
+  const DescString* after;
+};
+
+InsertWay InsertOne(const TerminalDescription& t) {
+  InsertWay way{nullptr, nullptr};
+  int best = kMoveNone;
+  const DescString& ich = MoveExpansion(t, kDescIch, 1);
+  const DescString* befores[3] = {&t.sent[kDescIch1], &ich, &t.sent[kDescSmir]};
+  const DescString* afters[3] = {nullptr, nullptr, &t.sent[kDescRmir]};
+  for (int i = 0; i < 3; ++i) {
+    int cost = befores[i]->size + (afters[i] ? afters[i]->size : 0);
+    if (befores[i]->size > 0 && cost < best) {
+      best = cost;
+      way = InsertWay{befores[i], afters[i]};
+    }
+  }
+  return way;
+}
+
+// Sends cell's colours and glyph at the cursor, standing at (column, row);
+// the front follows.
+void Write(Frame* f, int column, int row, DeviceCell cell) {
+  RenderFront* front = f->front;
+  ColoursFor(f, cell);
+  char bytes[4];
+  Append(f, bytes, static_cast<size_t>(GlyphBytes(cell.character, f->target->utf8, bytes)));
+  front->cells[row][column] = DeviceCell{cell.character, static_cast<uint8_t>(front->attribute)};
+  if (column + 1 < f->target->columns) {
+    front->cursorColumn = column + 1;
+  } else if (f->wrapStaysOn && !f->terminal->wrapDeferred) {
+    front->cursorColumn = 0;  // wrapped at once; the bottom-right cell never comes here
+    ++front->cursorRow;
+  } else {
+    // In the last column with autowrap off, or with a wrap deferred: what
+    // the next character would do there varies, so the column is unknown.
+    front->cursorColumn = -1;
+  }
+}
+
+// The bottom-right cell of a terminal that wraps at once: its glyph written
+// one column to the left, then the glyph of that column inserted before it.
+void DrawCorner(Frame* f, int column, int row) {
+  DeviceCell corner = f->grid->cells[row][column], left = f->grid->cells[row][column - 1];
+  if (!PlaceCursor(f, column - 1, row)) return;
+  Write(f, column - 1, row, corner);
+  if (!PlaceCursor(f, column - 1, row)) return;
+  InsertWay way = InsertOne(*f->terminal);
+  if (!way.before) return;  // RowEnd keeps such a corner out of every frame
+  ColoursFor(f, left);
+  AppendString(f, *way.before);
+  char bytes[4];
+  Append(f, bytes, static_cast<size_t>(GlyphBytes(left.character, f->target->utf8, bytes)));
+  if (way.after) AppendString(f, *way.after);
+  RenderFront* front = f->front;
+  front->cells[row][column] = front->cells[row][column - 1];
+  front->cells[row][column - 1] = DeviceCell{left.character, static_cast<uint8_t>(front->attribute)};
+  front->cursorColumn = column;
+}
+
 }  // namespace
 
 Frame MakeFrame(const DeviceScreen* grid, RenderFront* front, const RenderTarget& target, RenderOutput* out) {
   const TerminalDescription* terminal = target.terminal ? target.terminal : &DescBuiltIn();
+  MoveCacheFor(*terminal);
   int columns = grid ? std::min(grid->columns, target.columns) : 0;
   int rows = grid ? std::min(grid->rows, target.rows) : 0;
-  bool wrapStaysOn = terminal->autowrap && terminal->wrapOff.size == 0;
+  bool wrapStaysOn = terminal->autowrap && terminal->sent[kDescRmam].size == 0;
   return Frame{grid,  front,   &target, terminal,      out,         0,
                false, columns, rows,    !front->valid, wrapStaysOn, Drawns().glyph[target.utf8]};
 }
@@ -61,32 +132,47 @@ void AppendPiece(Frame* f, const Piece& piece) { Append(f, piece.bytes, static_c
 
 void AppendString(Frame* f, const DescString& text) { Append(f, text.bytes, text.size); }
 
-Piece MoveFrom(const Frame& f, int column, int row) {
-  return CursorMove(f.front->cursorColumn, f.front->cursorRow, column, row, f.wrapStaysOn);
+void AppendMove(Frame* f, const Move& move) {
+  const TerminalDescription& t = *f->terminal;
+  for (int i = 0; i < move.steps; ++i) {
+    const MoveStep& step = move.step[i];
+    if (step.what == kMoveLineFeed) {
+      for (int n = 0; n < step.a; ++n) Append(f, "\n", 1);
+    } else if (step.what >= kDescFirstFixed) {
+      for (int n = 0; n < step.a; ++n) AppendString(f, t.sent[step.what]);
+    } else {
+      AppendString(f, MoveExpansion(t, step.what, step.a, step.b));
+    }
+  }
+}
+
+Move MoveFrom(const Frame& f, int column, int row) {
+  return MoveBest(*f.terminal, f.front->cursorColumn, f.front->cursorRow, column, row);
 }
 
 bool IsBlank(uint8_t character, Drawn drawn) { return drawn[character] == ' '; }
 
 int Background(int attribute) { return (attribute >> 4) & 0x07; }
 
-bool ColoursDraw(int attribute, DeviceCell cell, Drawn drawn) {
+int ShownOf(const Frame& f, DeviceCell cell) { return Shown(*f.terminal, cell.attribute); }
+
+bool ColoursDraw(const Frame& f, int attribute, DeviceCell cell) {
   if (attribute < 0) return false;
-  return attribute == cell.attribute ||
-         (IsBlank(cell.character, drawn) && Background(attribute) == Background(cell.attribute));
+  int wanted = ShownOf(f, cell);
+  return attribute == wanted || (IsBlank(cell.character, f.drawn) && Background(attribute) == Background(wanted));
 }
 
-bool LooksSame(DeviceCell shown, DeviceCell wanted, Drawn drawn) {
-  if (shown.character == wanted.character && shown.attribute == wanted.attribute) return true;
-  return drawn[shown.character] == drawn[wanted.character] && ColoursDraw(shown.attribute, wanted, drawn);
+bool LooksSame(const Frame& f, DeviceCell shown, DeviceCell wanted) {
+  return f.drawn[shown.character] == f.drawn[wanted.character] && ColoursDraw(f, shown.attribute, wanted);
 }
 
 bool NeedsDrawing(const Frame& f, int column, int row) {
-  return f.repaint || !LooksSame(f.front->cells[row][column], f.grid->cells[row][column], f.drawn);
+  return f.repaint || !LooksSame(f, f.front->cells[row][column], f.grid->cells[row][column]);
 }
 
 int RowEnd(const Frame& f, int row) {
-  bool wrapsAtOnce = f.wrapStaysOn && !f.terminal->wrapDeferred;
-  if (wrapsAtOnce && row == f.target->rows - 1 && f.columns == f.target->columns) return f.columns - 1;
+  bool cornerLeft = f.columns < 2 || InsertOne(*f.terminal).before == nullptr;
+  if (f.columns > 0 && IsWrappingCorner(f, f.columns - 1, row) && cornerLeft) return f.columns - 1;
   return f.columns;
 }
 
@@ -104,17 +190,22 @@ int ChangedRows(const Frame& f) {
 bool HasOutside(const Frame& f) { return f.target->columns > f.grid->columns || f.target->rows > f.grid->rows; }
 
 void AppendAttribute(Frame* f, int attribute) {
-  if (f->front->attribute == attribute) return;
-  AppendPiece(f, ColourChange(f->front->attribute, attribute));
-  f->front->attribute = attribute;
+  int shown = Shown(*f->terminal, attribute);
+  if (f->front->attribute == shown) return;
+  Piece piece{};
+  ColourChange(*f->terminal, f->front->attribute, shown, &piece);
+  AppendPiece(f, piece);
+  f->front->attribute = shown;
 }
 
 void ColoursFor(Frame* f, DeviceCell cell) {
-  if (!ColoursDraw(f->front->attribute, cell, f->drawn)) AppendAttribute(f, cell.attribute);
+  if (!ColoursDraw(*f, f->front->attribute, cell)) AppendAttribute(f, cell.attribute);
 }
 
 void DefaultColours(Frame* f) {
-  Append(f, "\x1b[0m", 4);
+  Piece piece{};
+  ColourReset(*f->terminal, &piece);
+  AppendPiece(f, piece);
   f->front->attribute = -1;
 }
 
@@ -123,14 +214,15 @@ bool ResendGap(Frame* f, int column, int moveCost) {
   bool utf8 = f->target->utf8;
   int row = front->cursorRow, from = front->cursorColumn;
   if (from < 0 || row < 0 || column <= from) return false;
-  char bytes[24];
+  // No move costs more than kMoveMaxCost, nor does a gap that replaces one.
+  int limit = std::min(moveCost, kMoveMaxCost + 1);
+  char bytes[kMoveMaxCost + 4];
   int size = 0;
   for (int c = from; c < column; ++c) {
     DeviceCell cell = f->grid->cells[row][c];
-    if (!ColoursDraw(front->attribute, cell, f->drawn) || !LooksSame(front->cells[row][c], cell, f->drawn))
-      return false;
+    if (!ColoursDraw(*f, front->attribute, cell) || !LooksSame(*f, front->cells[row][c], cell)) return false;
     size += GlyphBytes(cell.character, utf8, bytes + size);
-    if (size >= moveCost) return false;
+    if (size >= limit) return false;
   }
   Append(f, bytes, static_cast<size_t>(size));
   for (int c = from; c < column; ++c)
@@ -139,31 +231,22 @@ bool ResendGap(Frame* f, int column, int moveCost) {
   return true;
 }
 
-void PlaceCursor(Frame* f, int column, int row) {
+bool PlaceCursor(Frame* f, int column, int row) {
   RenderFront* front = f->front;
-  if (front->cursorColumn == column && front->cursorRow == row) return;
-  Piece move = MoveFrom(*f, column, row);
-  if (front->cursorRow != row || !ResendGap(f, column, move.size)) AppendPiece(f, move);
+  if (front->cursorColumn == column && front->cursorRow == row) return true;
+  Move move = MoveFrom(*f, column, row);
+  bool resent = front->cursorRow == row && ResendGap(f, column, move.cost);
+  if (!resent && move.cost == kMoveNone) return false;
+  if (!resent) AppendMove(f, move);
   front->cursorColumn = column;
   front->cursorRow = row;
+  return true;
 }
 
 void DrawCell(Frame* f, int column, int row) {
-  RenderFront* front = f->front;
-  PlaceCursor(f, column, row);
-  DeviceCell cell = f->grid->cells[row][column];
-  ColoursFor(f, cell);
-  char bytes[4];
-  Append(f, bytes, static_cast<size_t>(GlyphBytes(cell.character, f->target->utf8, bytes)));
-  front->cells[row][column] = DeviceCell{cell.character, static_cast<uint8_t>(front->attribute)};
-  if (column + 1 < f->target->columns) {
-    front->cursorColumn = column + 1;
-  } else if (f->wrapStaysOn && !f->terminal->wrapDeferred) {
-    front->cursorColumn = 0;  // wrapped at once; RowEnd keeps this off the bottom row
-    ++front->cursorRow;
-  } else {
-    // In the last column with autowrap off, or with a wrap deferred: what
-    // the next character would do there varies, so the column is unknown.
-    front->cursorColumn = -1;
+  if (IsWrappingCorner(*f, column, row)) {
+    DrawCorner(f, column, row);
+  } else if (PlaceCursor(f, column, row)) {
+    Write(f, column, row, f->grid->cells[row][column]);
   }
 }

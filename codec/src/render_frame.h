@@ -7,7 +7,8 @@
 #include <cstdint>
 
 #include "render.h"
-#include "render_cost.h"
+#include "render_colour.h"
+#include "render_move.h"
 
 struct Frame {
   const DeviceScreen* grid;
@@ -30,7 +31,7 @@ using Drawn = const uint32_t*;
 
 // A frame of grid (null for one without a picture, such as the notice)
 // onto the terminal target, from what front knows; out null: bytes are only
-// counted.
+// counted. Brings the cache of moves to the target's description.
 Frame MakeFrame(const DeviceScreen* grid, RenderFront* front, const RenderTarget& target, RenderOutput* out);
 
 // Adds bytes to the frame (or only counts them); past kRenderCapacity the
@@ -38,9 +39,10 @@ Frame MakeFrame(const DeviceScreen* grid, RenderFront* front, const RenderTarget
 void Append(Frame* f, const char* bytes, size_t size);
 void AppendPiece(Frame* f, const Piece& piece);
 void AppendString(Frame* f, const DescString& text);
+void AppendMove(Frame* f, const Move& move);
 
 // The cheapest move from where the terminal's cursor stands to (column, row).
-Piece MoveFrom(const Frame& f, int column, int row);
+Move MoveFrom(const Frame& f, int column, int row);
 
 // Whether character is drawn as a space.
 bool IsBlank(uint8_t character, Drawn drawn);
@@ -48,14 +50,18 @@ bool IsBlank(uint8_t character, Drawn drawn);
 // The background colour (0-7) of a TextAttribute.
 int Background(int attribute);
 
-// Whether the terminal's colours attribute (-1 unknown) draw cell as the
-// grid means it: its own attribute, or for a blank its background alone.
-bool ColoursDraw(int attribute, DeviceCell cell, Drawn drawn);
+// The attribute of a grid cell as the terminal shows it.
+int ShownOf(const Frame& f, DeviceCell cell);
 
-// Whether a cell that shows shown looks like wanted: the same glyph in
-// the same colours, or blanks on the same background (a blank's foreground
-// and blink show nothing).
-bool LooksSame(DeviceCell shown, DeviceCell wanted, Drawn drawn);
+// Whether the terminal's colours, the shown attribute (-1 unknown), draw
+// cell as the grid means it: its own attribute as shown, or for a blank
+// its background alone.
+bool ColoursDraw(const Frame& f, int attribute, DeviceCell cell);
+
+// Whether a front cell that shows shown (its attribute as shown) looks like
+// the grid's wanted: the same glyph in the same colours, or blanks on the
+// same background (a blank's foreground and blink show nothing).
+bool LooksSame(const Frame& f, DeviceCell shown, DeviceCell wanted);
 
 // Whether the cell at (column, row) must be sent: every cell of a repaint,
 // else one that the terminal shows differently from the grid.
@@ -63,7 +69,7 @@ bool NeedsDrawing(const Frame& f, int column, int row);
 
 // The columns of row that can be drawn: all of the grid's on the terminal,
 // but for the terminal's bottom-right cell where writing it would wrap at
-// once and scroll the screen.
+// once and scroll the screen and the entry can't insert a glyph.
 int RowEnd(const Frame& f, int row);
 
 // How many of the visible rows hold a cell to draw, counting up to two.
@@ -72,13 +78,14 @@ int ChangedRows(const Frame& f);
 // The terminal is larger than the grid: there are cells the grid can't cover.
 bool HasOutside(const Frame& f);
 
-// Sets the terminal's colours to attribute, sending only the parts that differ.
+// Sets the terminal's colours to those of attribute as shown, sending only
+// the parts that differ.
 void AppendAttribute(Frame* f, int attribute);
 
 // Sets the terminal's colours so that they draw cell, changing no more than that needs.
 void ColoursFor(Frame* f, DeviceCell cell);
 
-// The terminal's default colours: the state after SGR 0, which no
+// The terminal's default colours: the state after sgr0 and op, which no
 // TextAttribute stands for.
 void DefaultColours(Frame* f);
 
@@ -88,10 +95,14 @@ void DefaultColours(Frame* f);
 bool ResendGap(Frame* f, int column, int moveCost);
 
 // Moves the terminal's cursor to (column, row) the cheapest way, re-sending
-// the cells in between where that is shorter.
-void PlaceCursor(Frame* f, int column, int row);
+// the cells in between where that is shorter. False, with nothing sent,
+// where the entry gives no way there.
+bool PlaceCursor(Frame* f, int column, int row);
 
 // Sends the grid's cell at (column, row): the cursor there, its colours,
 // its glyph; the front follows, the cursor's column unknown after the last
-// column unless the terminal wrapped at once.
+// column unless the terminal wrapped at once. The bottom-right cell of a
+// terminal that wraps at once is written one column to its left and
+// pushed into place by inserting the cell that belongs there. A cell the
+// cursor can't reach is left as it is.
 void DrawCell(Frame* f, int column, int row);

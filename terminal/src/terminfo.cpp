@@ -27,13 +27,11 @@ const char* StringOf(const char* capability) {
   return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
 }
 
-const char* Expand(const char* format, int parameter) { return tiparm(format, parameter); }
-
 void UnloadEntry() {
   if (cur_term) del_curterm(cur_term);
 }
 
-TermEntryCalls entryCalls = {LoadEntry, FlagOf, NumberOf, StringOf, Expand, UnloadEntry};
+TermEntryCalls entryCalls = {LoadEntry, FlagOf, NumberOf, StringOf, UnloadEntry};
 
 }  // namespace
 
@@ -48,8 +46,7 @@ TerminalDescription TermReadDescription(const char* name) {
   TermEntryLookup lookup = entryCalls.load(name);
   if (lookup == kTermEntryMissing) return DescBuiltIn();
   if (lookup == kTermEntryUnusable) return DescUnusable();
-  TerminalDescription description =
-      DescFromEntry(DescEntry{entryCalls.flag, entryCalls.number, entryCalls.string, entryCalls.expand});
+  TerminalDescription description = DescFromEntry(DescEntry{entryCalls.flag, entryCalls.number, entryCalls.string});
   entryCalls.unload();
   return description;
 }

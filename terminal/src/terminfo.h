@@ -14,12 +14,11 @@ enum TermEntryLookup {
 // The terminfo routines, through function pointers so that a test can feed
 // names and capabilities without a database.
 struct TermEntryCalls {
-  TermEntryLookup (*load)(const char* name);                 // setupterm, printing nothing
-  int (*flag)(const char* capability);                       // tigetflag: > 0 when set
-  int (*number)(const char* capability);                     // tigetnum: < 0 when absent
-  const char* (*string)(const char* capability);             // tigetstr; null when absent
-  const char* (*expand)(const char* format, int parameter);  // tiparm; null on failure
-  void (*unload)();                                          // frees what load set up
+  TermEntryLookup (*load)(const char* name);      // setupterm, printing nothing
+  int (*flag)(const char* capability);            // tigetflag: > 0 when set
+  int (*number)(const char* capability);          // tigetnum: < 0 when absent
+  const char* (*string)(const char* capability);  // tigetstr; null when absent
+  void (*unload)();                               // frees what load set up
 };
 
 // Puts calls in place of the ones in use (the ncurses routines unless a

@@ -1,492 +1,672 @@
 // The renderer: grid changes in, terminal bytes out. The bytes are played
-// on a small model terminal, so every frame is checked for what it makes
-// the terminal show, not only for how it is spelt.
+// on a model terminal that reads them only by one terminfo entry's own
+// strings (the built-in dialect's, or a real entry's from the system's
+// database), so every frame is checked for what it makes that terminal
+// show, and for sending nothing the entry does not define.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "ansi_terminal_model.h"
 #include "description.h"
 #include "device.h"
-#include "glyphs.h"
+#include "model_render.h"
+#include "model_terminal.h"
 #include "render.h"
+#include "sendable.h"
 
 namespace {
+
+using model_render::Mismatch;
+
+// The terminals the renderer is run on: the built-in dialect and real
+// entries of every kind: an emulator with bce, a multiplexer without, the
+// Linux console with eight colours, two without colours (vt52 with its own
+// cursor moves and no autowrap), and one that wraps as soon as its last
+// column is written.
+const std::vector<std::string> kTerminals = {"built-in", "xterm-256color", "screen-256color", "linux", "vt100", "vt52",
+                                             "ansi"};
+
+std::optional<ModelEntry> EntryNamed(const std::string& name) {
+  if (name == "built-in") return model_render::BuiltInEntry();
+  return ModelEntryFromDatabase(name);
+}
 
 DeviceScreen grid;  // the renderer is pure over the grid it is given
 RenderFront front;
 RenderOutput out;
-const TerminalDescription* terminal = nullptr;  // the target's; null: the built-in dialect
 
-DescString Text(const char* text) {
-  DescString string{};
-  string.size = static_cast<uint8_t>(std::strlen(text));
-  std::memcpy(string.bytes, text, string.size);
-  return string;
-}
+class Render : public ::testing::Test {
+ protected:
+  // Draws on a columns x rows terminal of entry from here on: a blank
+  // model, a white-on-blue grid of 80 x 25, nothing known of the terminal.
+  // False where the database lacks the entry.
+  bool On(const std::string& name, int columns = 80, int rows = 25, bool utf8 = true) {
+    std::optional<ModelEntry> found = EntryNamed(name);
+    if (!found) return false;
+    entry_ = *found;
+    name_ = name;
+    description_ = name == "built-in" ? DescBuiltIn() : model_render::DescriptionOf(entry_);
+    columns_ = columns;
+    rows_ = rows;
+    utf8_ = utf8;
+    model_.Reset(entry_, columns, rows, utf8);
+    NewGrid(80, 25);
+    return true;
+  }
 
-// The built-in dialect with background-colour erase, ECH and cursor hiding.
-TerminalDescription XtermLike() {
-  TerminalDescription d = DescBuiltIn();
-  d.known = d.erasesInColour = true;
-  d.eraseCellsBefore = Text("\x1b[");
-  d.eraseCellsAfter = Text("X");
-  d.cursorHide = Text("\x1b[?25l");
-  d.cursorShow = Text("\x1b[?12l\x1b[?25h");
-  return d;
-}
+  // The same on an entry given as a table.
+  void OnEntry(const ModelEntry& entry, int columns = 80, int rows = 25) {
+    entry_ = entry;
+    name_ = "table";
+    description_ = model_render::DescriptionOf(entry_);
+    columns_ = columns;
+    rows_ = rows;
+    utf8_ = true;
+    model_.Reset(entry_, columns, rows, true);
+    NewGrid(80, 25);
+  }
 
-// As a terminal multiplexer's own entry: erases only in the default
-// colours, and autowrap stays on, with the wrap deferred.
-TerminalDescription MultiplexerLike() {
-  TerminalDescription d = XtermLike();
-  d.erasesInColour = false;
-  d.clear = Text("\x1b[H\x1b[J");
-  d.eraseCellsBefore = d.eraseCellsAfter = d.wrapOff = d.wrapOn = DescString{};
-  d.cursorShow = Text("\x1b[?25h");
-  return d;
-}
+  void NewGrid(int columns, int rows, uint8_t attribute = 0x1F) {
+    grid.columns = columns;
+    grid.rows = rows;
+    grid.cursorColumn = grid.cursorRow = 0;
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c) grid.cells[r][c] = DeviceCell{' ', attribute};
+    RenderInvalidate(&front);
+  }
 
-// Erases in colour, but with neither ECH nor clear; wraps as soon as the
-// last column is written, which nothing turns off; never hides the cursor.
-TerminalDescription WrapsAtOnce() {
-  TerminalDescription d = XtermLike();
-  d.wrapDeferred = false;
-  d.clear = d.eraseCellsBefore = d.eraseCellsAfter = d.wrapOff = d.wrapOn = DescString{};
-  d.cursorHide = d.cursorShow = DescString{};
-  return d;
-}
+  RenderTarget Target() const { return RenderTarget{columns_, rows_, utf8_, &description_}; }
 
-const TerminalDescription kXtermLike = XtermLike();
-const TerminalDescription kMultiplexerLike = MultiplexerLike();
-const TerminalDescription kWrapsAtOnce = WrapsAtOnce();
+  // Renders a frame, plays it on the model and returns its bytes.
+  std::string Frame(int bells = 0) {
+    RenderFrame(grid, bells, &front, Target(), &out);
+    EXPECT_FALSE(out.overflow);
+    model_.Play(out.bytes, out.size);
+    return std::string(out.bytes, out.size);
+  }
 
-ModelTerminal model;
+  void ExpectShowsGrid() { EXPECT_EQ(Mismatch(model_, entry_, grid, utf8_), "") << name_; }
 
-// The model as a terminal of columns x rows of the target's description.
-void ResetModel(int columns, int rows) { model.Reset(columns, rows, terminal ? *terminal : DescBuiltIn()); }
+  // The entry's own string for capability, expanded (with a and b).
+  std::string Sent(const char* capability, int a = 0, int b = 0) const {
+    auto found = entry_.strings.find(capability);
+    if (found == entry_.strings.end()) return "";
+    DescFormat format{};
+    format.size = static_cast<uint8_t>(found->second.size());
+    std::memcpy(format.text, found->second.c_str(), found->second.size() + 1);
+    DescString expanded{};
+    const int params[2] = {a, b};
+    DescSendable(format, params, 2, &expanded);
+    return std::string(expanded.bytes, expanded.size);
+  }
 
-void NewGrid(int columns, int rows, uint8_t attribute = 0x1F) {
-  grid.columns = columns;
-  grid.rows = rows;
-  grid.cursorColumn = grid.cursorRow = 0;
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c) grid.cells[r][c] = DeviceCell{' ', attribute};
-  RenderInvalidate(&front);
-}
-
-// Renders a frame onto the model terminal and returns its bytes.
-std::string Frame(int columns, int rows, bool utf8 = true, int bells = 0) {
-  RenderFrame(grid, bells, &front, RenderTarget{columns, rows, utf8, terminal}, &out);
-  EXPECT_FALSE(out.overflow);
-  model.Play(out.bytes, out.size, utf8);
-  return std::string(out.bytes, out.size);
-}
-
-// The model terminal shows the grid within the visible part, cursor
-// included and visible. A blank shows by its background alone. On a
-// terminal that wraps at once its bottom-right cell is never written.
-void ExpectShowsGrid(int columns, int rows, bool utf8 = true) {
-  EXPECT_EQ(model.faults, std::vector<std::string>{});
-  bool bottomRightLeft = model.autowrap && !model.wrapDeferred;
-  for (int r = 0; r < std::min(rows, grid.rows); ++r)
-    for (int c = 0; c < std::min(columns, grid.columns); ++c) {
-      if (bottomRightLeft && c == model.columns - 1 && r == model.rows - 1) continue;
-      DeviceCell cell = grid.cells[r][c];
-      size_t at = model.At(c, r);
-      uint32_t glyph = utf8 ? GlyphCodePoint(cell.character) : static_cast<uint8_t>(GlyphAscii(cell.character));
-      ASSERT_EQ(model.glyphs[at], glyph) << "cell " << c << "," << r;
-      if (glyph == ' ') {
-        ASSERT_GE(model.attributes[at], 0) << "cell " << c << "," << r << " in the default colours";
-        ASSERT_EQ(model.attributes[at] >> 4 & 7, cell.attribute >> 4 & 7) << "background of cell " << c << "," << r;
-      } else {
-        ASSERT_EQ(model.attributes[at], cell.attribute) << "cell " << c << "," << r;
-      }
-    }
-  EXPECT_EQ(model.column, std::clamp(grid.cursorColumn, 0, std::min(columns, grid.columns) - 1));
-  EXPECT_EQ(model.row, std::clamp(grid.cursorRow, 0, std::min(rows, grid.rows) - 1));
-  EXPECT_TRUE(model.cursorVisible);
-}
+  ModelEntry entry_;
+  std::string name_;
+  TerminalDescription description_{};
+  int columns_ = 80, rows_ = 25;
+  bool utf8_ = true;
+  ModelTerminal model_{ModelEntry{}, 80, 25, true};
+};
 
 void Write(int column, int row, const std::string& text, uint8_t attribute = 0x1F) {
   for (size_t i = 0; i < text.size(); ++i)
     grid.cells[row][column + static_cast<int>(i)] = DeviceCell{static_cast<uint8_t>(text[i]), attribute};
 }
 
-class TerminalRender : public ::testing::Test {
- protected:
-  void SetUp() override {
-    terminal = nullptr;
-    NewGrid(80, 25);
-    ResetModel(80, 25);
+TEST_F(Render, FirstFramePaintsEveryCellThenNothingIsResent) {
+  for (const std::string& name : kTerminals) {
+    if (!On(name)) continue;
+    model_.FillJunk(5);
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c)
+        grid.cells[r][c] = DeviceCell{static_cast<uint8_t>(r * 80 + c), static_cast<uint8_t>(c + r)};
+    grid.cursorColumn = 40;
+    grid.cursorRow = 12;
+    Frame();
+    ExpectShowsGrid();
+    if (model_render::Has(entry_, "rmam") && model_render::Has(entry_, "smam")) {
+      EXPECT_FALSE(model_.Autowrap()) << name << ": the grid wraps itself";
+    }
+    EXPECT_EQ(Frame(), "") << name;
   }
-  // The same, on a terminal of that description.
-  void On(const TerminalDescription* description, int columns = 80, int rows = 25) {
-    terminal = description;
-    NewGrid(80, 25);
-    ResetModel(columns, rows);
-  }
-};
-
-TEST_F(TerminalRender, FirstFramePaintsEveryCellThenNothingIsResent) {
-  for (int r = 0; r < 25; ++r)
-    for (int c = 0; c < 80; ++c)
-      grid.cells[r][c] = DeviceCell{static_cast<uint8_t>(r * 80 + c), static_cast<uint8_t>(c + r)};
-  grid.cursorColumn = 40;
-  grid.cursorRow = 12;
-  std::string first = Frame(80, 25);
-  EXPECT_EQ(first.rfind("\x1b[?7l", 0), 0u) << "autowrap off before anything is drawn";
-  ExpectShowsGrid(80, 25);
-  EXPECT_EQ(Frame(80, 25), "");
 }
 
-TEST_F(TerminalRender, BlankScreenIsWrittenAsSpacesInItsColours) {
-  grid.cursorColumn = grid.cursorRow = 0;
-  std::string bytes = Frame(80, 25);
+// A blank screen without bce: every blank written, each row reached from
+// the end of the last by the entry's own CR and LF.
+TEST_F(Render, BlankScreenIsWrittenAsSpacesInItsColours) {
   std::string rows = std::string(80, ' ');
-  for (int r = 1; r < 25; ++r) rows += "\n\r" + std::string(80, ' ');
-  EXPECT_EQ(bytes, "\x1b[?7l\x1b[H\x1b[0;97;44m" + rows + "\x1b[H");
-  ExpectShowsGrid(80, 25);
+  for (int r = 1; r < 25; ++r) rows += "\r\n" + std::string(80, ' ');
+  ASSERT_TRUE(On("built-in"));
+  EXPECT_EQ(Frame(), "\x1b[?7l\x1b[H\x1b[0;97;44m" + rows + "\x1b[H");
+  ExpectShowsGrid();
+  if (!On("vt52")) return;
+  EXPECT_EQ(Frame(), "\x1bH" + rows + "\x1bH") << "no colours, no autowrap to turn off";
+  ExpectShowsGrid();
 }
 
-TEST_F(TerminalRender, OneChangedCellIsOneMoveAndOneGlyph) {
-  Frame(80, 25);
-  Write(10, 5, "X");
-  EXPECT_EQ(Frame(80, 25), "\x1b[6;11HX\x1b[H");
-  ExpectShowsGrid(80, 25);
+TEST_F(Render, OneChangedCellIsOneMoveAndOneGlyph) {
+  struct Case {
+    const char* terminal;
+    std::string bytes;
+  } cases[] = {
+      {"built-in", "\x1b[6;11HX\x1b[H"},
+      {"linux", "\x1b[6;11HX\x1b[H"},
+      {"vt52", "\x1bY%*X\x1bH"},  // row and column as characters from the space
+  };
+  for (const Case& c : cases) {
+    if (!On(c.terminal)) continue;
+    Frame();
+    Write(10, 5, "X");
+    EXPECT_EQ(Frame(), c.bytes) << c.terminal;
+    ExpectShowsGrid();
+  }
 }
 
-TEST_F(TerminalRender, ColourIsSentOnlyWhereItChanges) {
-  Frame(80, 25);
+TEST_F(Render, ColourIsSentOnlyWhereItChanges) {
+  ASSERT_TRUE(On("built-in"));
+  Frame();
   Write(0, 3, "abc", 0x1E);
   Write(3, 3, "de", 0x1E);
-  EXPECT_EQ(Frame(80, 25), "\n\n\n\x1b[93mabcde\x1b[H");
+  EXPECT_EQ(Frame(), "\n\n\n\x1b[93mabcde\x1b[H");
   Write(0, 4, "f", 0x1E);
-  EXPECT_EQ(Frame(80, 25), "\x1b[5Hf\x1b[H") << "the terminal is still in yellow";
+  EXPECT_EQ(Frame(), "\n\n\n\nf\x1b[H") << "the terminal is still in yellow";
   Write(0, 5, "g", 0x4E);
-  EXPECT_EQ(Frame(80, 25), "\x1b[6H\x1b[41mg\x1b[H") << "background alone";
-  ExpectShowsGrid(80, 25);
+  EXPECT_EQ(Frame(), "\x1b[5B\x1b[41mg\x1b[H") << "background alone";
+  ExpectShowsGrid();
 }
 
-TEST_F(TerminalRender, SixteenColoursMapToAnsiWithRedAndBlueSwapped) {
-  const int kForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
-  const int kBackground[8] = {40, 44, 42, 46, 41, 45, 43, 47};
-  for (int colour = 0; colour < 16; ++colour) {
-    NewGrid(80, 25, 0x1F);
-    Frame(80, 25);
-    Write(0, 1, "x", static_cast<uint8_t>(0x10 | colour));
-    std::string sgr = colour == 15 ? "" : "\x1b[" + std::to_string(kForeground[colour]) + "m";
-    EXPECT_EQ(Frame(80, 25), "\n" + sgr + "x\x1b[H") << "foreground " << colour;
-  }
-  for (int colour = 0; colour < 8; ++colour) {
-    NewGrid(80, 25, 0x0F);
-    Frame(80, 25);
-    Write(0, 1, "x", static_cast<uint8_t>(colour << 4 | 0x0F));
-    std::string sgr = colour == 0 ? "" : "\x1b[" + std::to_string(kBackground[colour]) + "m";
-    EXPECT_EQ(Frame(80, 25), "\n" + sgr + "x\x1b[H") << "background " << colour;
+// Eight colours: the bright foregrounds are bold, and only sgr0 turns bold
+// off, so a dark foreground after a bright one starts from it.
+TEST_F(Render, BrightIsBoldOnEightColours) {
+  if (!On("linux")) GTEST_SKIP() << "the database lacks linux";
+  std::string first = Frame();
+  EXPECT_NE(first.find("\x1b[m\x0f\x1b[1;37;44m"), std::string::npos) << "sgr0 as it is, then one SGR";
+  Write(0, 3, "a", 0x1E);  // bright yellow: still bold
+  Write(1, 3, "b", 0x17);  // grey: bold off
+  Write(2, 3, "c", 0x9F);  // blinking bright white
+  EXPECT_EQ(Frame(), "\n\n\n\x1b[33ma\x1b[m\x0f\x1b[37;44mb\x1b[1;5mc\x1b[H");
+  ExpectShowsGrid();
+  EXPECT_TRUE(model_.Cell(0, 3).bold);
+  EXPECT_FALSE(model_.Cell(1, 3).bold);
+  EXPECT_TRUE(model_.Cell(2, 3).bold && model_.Cell(2, 3).blink);
+}
+
+TEST_F(Render, SixteenColoursMapToAnsiWithRedAndBlueSwapped) {
+  const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  for (const char* name : {"built-in", "linux"}) {
+    if (!On(name)) continue;
+    bool eight = std::string(name) == "linux";
+    for (int colour = 0; colour < 16; ++colour) {
+      NewGrid(80, 25, 0x1F);
+      Frame();
+      Write(0, 1, "x", static_cast<uint8_t>(0x10 | colour));
+      std::string sgr;
+      if (colour == 15)
+        sgr = "";
+      else if (!eight)
+        sgr = "\x1b[" + std::to_string((colour < 8 ? 30 : 90) + kAnsi[colour & 7]) + "m";
+      else if (colour < 8)
+        sgr = "\x1b[m\x0f\x1b[" + std::to_string(30 + kAnsi[colour]) + ";44m";
+      else
+        sgr = "\x1b[" + std::to_string(30 + kAnsi[colour & 7]) + "m";
+      EXPECT_EQ(Frame(), "\n" + sgr + "x\x1b[H") << name << " foreground " << colour;
+      ExpectShowsGrid();
+    }
+    for (int colour = 0; colour < 8; ++colour) {
+      NewGrid(80, 25, 0x07);
+      Frame();
+      Write(0, 1, "x", static_cast<uint8_t>(colour << 4 | 0x07));
+      std::string sgr = colour == 0 ? "" : "\x1b[" + std::to_string(40 + kAnsi[colour]) + "m";
+      EXPECT_EQ(Frame(), "\n" + sgr + "x\x1b[H") << name << " background " << colour;
+    }
   }
 }
 
-TEST_F(TerminalRender, BlinkIsSgr5AndClearedWith25) {
-  Frame(80, 25);
+TEST_F(Render, BlinkIsBlinkAndEndedBySgr0) {
+  ASSERT_TRUE(On("built-in"));
+  Frame();
   Write(0, 1, "a", 0x9E);
   Write(1, 1, "b", 0x1E);
-  EXPECT_EQ(Frame(80, 25), "\n\x1b[5;93ma\x1b[25mb\x1b[H");
-  ExpectShowsGrid(80, 25);
+  EXPECT_EQ(Frame(), "\n\x1b[5;93ma\x1b[0;93;44mb\x1b[H");
+  ExpectShowsGrid();
+  EXPECT_TRUE(model_.Cell(0, 1).blink);
+  EXPECT_FALSE(model_.Cell(1, 1).blink);
 }
 
-TEST_F(TerminalRender, BellsRingAsBelCappedPerFrame) {
-  Frame(80, 25);
-  EXPECT_EQ(Frame(80, 25, true, 2), "\a\a");
-  EXPECT_EQ(Frame(80, 25, true, 1000), std::string(kRenderMaxBells, '\a'));
+// Where setaf and setab are not plain SGRs, nothing is joined; where sgr0
+// is not, it goes out as it is and the colours after it in one SGR.
+TEST_F(Render, OnlyPlainSgrStringsAreJoined) {
+  if (!On("xterm-256color")) GTEST_SKIP() << "the database lacks xterm-256color";
+  ModelEntry entry = entry_;
+  entry.strings["setaf"] = "\x1b(B\x1b[3%p1%dm";
+  entry.strings["setab"] = "\x1b(B\x1b[4%p1%dm";
+  entry.colors = 8;
+  OnEntry(entry);
+  EXPECT_NE(Frame().find("\x1b(B\x1b[m\x1b(B\x1b[37m\x1b(B\x1b[44m\x1b[1m"), std::string::npos)
+      << "bold, the one plain SGR, goes last";
+  ExpectShowsGrid();
 }
 
-TEST_F(TerminalRender, ControlBytesAreDrawnAsGlyphsNeverSent) {
-  for (bool utf8 : {true, false}) {
-    NewGrid(33, 1);
-    ResetModel(33, 1);
-    for (int b = 0; b < 32; ++b) grid.cells[0][b] = DeviceCell{static_cast<uint8_t>(b), 0x1F};
-    grid.cells[0][32] = DeviceCell{127, 0x1F};
-    std::string bytes = Frame(33, 1, utf8);
-    // Only the renderer's own moves and escapes; the model check below
-    // catches a cell byte 8, 10 or 13 sent raw, as its cell stays unpainted.
-    for (unsigned char b : bytes)
-      ASSERT_TRUE(b >= 0x20 || b == 0x1B || b == '\r' || b == '\n' || b == '\b') << "byte " << int(b);
-    ExpectShowsGrid(33, 1, utf8);
+TEST_F(Render, BellsRingAsBelCappedPerFrame) {
+  ASSERT_TRUE(On("built-in"));
+  Frame();
+  EXPECT_EQ(Frame(2), "\a\a");
+  EXPECT_EQ(Frame(1000), std::string(kRenderMaxBells, '\a'));
+}
+
+TEST_F(Render, ControlBytesAreDrawnAsGlyphsNeverSent) {
+  for (const std::string& name : kTerminals)
+    for (bool utf8 : {true, false}) {
+      if (!On(name, 33, 1, utf8)) continue;
+      NewGrid(33, 1);
+      for (int b = 0; b < 32; ++b) grid.cells[0][b] = DeviceCell{static_cast<uint8_t>(b), 0x1F};
+      grid.cells[0][32] = DeviceCell{127, 0x1F};
+      Frame();
+      ExpectShowsGrid();  // a control sent raw is a fault, and its cell unpainted
+    }
+}
+
+TEST_F(Render, SmallerTerminalIsClippedAndCursorClamped) {
+  for (const char* name : {"built-in", "vt52", "ansi"}) {
+    if (!On(name, 60, 20)) continue;
+    for (int r = 0; r < 25; ++r) Write(0, r, std::string(80, static_cast<char>('A' + r)));
+    grid.cursorColumn = 79;
+    grid.cursorRow = 24;
+    Frame();
+    ExpectShowsGrid();
+    EXPECT_EQ(model_.CursorColumn(), 59) << name;
+    EXPECT_EQ(model_.CursorRow(), 19) << name;
   }
 }
 
-TEST_F(TerminalRender, SmallerTerminalIsClippedAndCursorClamped) {
-  ResetModel(60, 20);
-  for (int r = 0; r < 25; ++r) Write(0, r, std::string(80, static_cast<char>('A' + r)));
-  grid.cursorColumn = 79;
-  grid.cursorRow = 24;
-  Frame(60, 20);
-  ExpectShowsGrid(60, 20);
-  EXPECT_EQ(model.column, 59);
-  EXPECT_EQ(model.row, 19);
-}
-
-TEST_F(TerminalRender, CursorOffTheGridIsClampedForDisplay) {
+TEST_F(Render, CursorOffTheGridIsClampedForDisplay) {
+  ASSERT_TRUE(On("built-in"));
   grid.cursorColumn = 80;
   grid.cursorRow = 3;
-  Frame(80, 25);
-  EXPECT_EQ(model.column, 79);
-  EXPECT_EQ(model.row, 3);
+  Frame();
+  EXPECT_EQ(model_.CursorColumn(), 79);
+  EXPECT_EQ(model_.CursorRow(), 3);
   grid.cursorColumn = -5;
   grid.cursorRow = 99;
-  Frame(80, 25);
-  EXPECT_EQ(model.column, 0);
-  EXPECT_EQ(model.row, 24);
+  Frame();
+  EXPECT_EQ(model_.CursorColumn(), 0);
+  EXPECT_EQ(model_.CursorRow(), 24);
 }
 
-TEST_F(TerminalRender, ShortUnchangedGapIsResentRatherThanJumped) {
+TEST_F(Render, ShortUnchangedGapIsResentRatherThanJumped) {
+  ASSERT_TRUE(On("built-in"));
   Write(0, 2, "abcdefgh");
-  Frame(80, 25);
+  Frame();
   Write(0, 2, "X");
   Write(3, 2, "Y");
-  EXPECT_EQ(Frame(80, 25), "\n\nXbcY\x1b[H");
-  ExpectShowsGrid(80, 25);
+  EXPECT_EQ(Frame(), "\n\nXbcY\x1b[H");
+  ExpectShowsGrid();
 }
 
-TEST_F(TerminalRender, InvalidatedFrontRepaintsEverything) {
-  Frame(80, 25);
+TEST_F(Render, InvalidatedFrontRepaintsEverything) {
+  ASSERT_TRUE(On("built-in"));
+  Frame();
   RenderInvalidate(&front);
-  ResetModel(80, 25);
-  std::string bytes = Frame(80, 25);
-  EXPECT_GT(bytes.size(), 80u * 25u);
-  ExpectShowsGrid(80, 25);
+  model_.Reset(entry_, 80, 25, true);
+  EXPECT_GT(Frame().size(), 80u * 25u);
+  ExpectShowsGrid();
 }
 
-// Random edits, frame after frame: the terminal always shows the grid.
-void RandomFrames(bool utf8) {
-  std::mt19937 random(6);
-  Frame(80, 25, utf8);
-  for (int frame = 0; frame < 300; ++frame) {
-    int edits = static_cast<int>(random() % 40);
-    for (int i = 0; i < edits; ++i) {
-      int row = static_cast<int>(random() % 25), column = static_cast<int>(random() % 80);
-      int length = std::min(static_cast<int>(random() % 12) + 1, 80 - column);
-      uint8_t attribute = random() % 4 ? 0x1F : static_cast<uint8_t>(random());
-      for (int k = 0; k < length; ++k)
-        grid.cells[row][column + k] = DeviceCell{static_cast<uint8_t>(random()), attribute};
-    }
-    grid.cursorColumn = static_cast<int>(random() % 82) - 1;
-    grid.cursorRow = static_cast<int>(random() % 26);
-    Frame(80, 25, utf8);
-    ExpectShowsGrid(80, 25, utf8);
-    if (::testing::Test::HasFatalFailure()) return;
+// The cheapest move is the entry's: each string costs its own length.
+TEST_F(Render, TheCheapestMoveIsTheEntrysOwn) {
+  struct Case {
+    const char* terminal;
+    int fromColumn, fromRow, column, row;
+    std::string move;
+  } cases[] = {
+      {"xterm-256color", 70, 3, 5, 3, "\x1b[6G"},  // hpa, shorter than cub or CR and cuf
+      {"vt100", 70, 3, 5, 3, "\r\x1b[5C"},         // no hpa
+      {"vt52", 70, 3, 5, 3, "\x1bY#%"},            // cuf1 only: cup is shorter
+      {"xterm-256color", 10, 5, 10, 4, "\x1bM"},   // ri, shorter than cuu1
+      {"ansi", 10, 5, 10, 4, "\x1b[A"},            // no ri
+      {"vt52", 10, 5, 10, 4,
+       "\x1b"
+       "A"},                                          // cuu1 ties with ri
+      {"vt52", 10, 5, 10, 8, "\n\n\n"},               // ind is LF; cud1 is ESC B
+      {"ansi", 10, 5, 10, 15, "\x1b[10B"},            // cud, shorter than ten LFs
+      {"screen-256color", 10, 20, 10, 5, "\x1b[6d"},  // vpa
+  };
+  for (const Case& c : cases) {
+    if (!On(c.terminal)) continue;
+    grid.cursorColumn = c.fromColumn;
+    grid.cursorRow = c.fromRow;
+    Frame();
+    Write(c.column, c.row, "X");
+    grid.cursorColumn = c.column + 1;
+    grid.cursorRow = c.row;
+    EXPECT_EQ(Frame(), c.move + "X") << c.terminal << " from " << c.fromColumn << "," << c.fromRow;
+    ExpectShowsGrid();
   }
 }
 
-TEST_F(TerminalRender, RandomEditsAlwaysShowTheGrid) {
-  for (bool utf8 : {true, false}) {
-    NewGrid(80, 25);
-    ResetModel(80, 25);
-    RandomFrames(utf8);
-    if (HasFatalFailure()) return;
-  }
-}
-
-// Frames of whole-screen clears, blank runs on a few backgrounds (spaces
-// and byte 0, in several foregrounds) and text, on every kind of terminal:
-// it always shows the grid, whichever way the renderer chose to get there.
-TEST_F(TerminalRender, ErasingOrWritingAlwaysShowsTheGrid) {
-  const uint8_t kAttributes[] = {0x1F, 0x1E, 0x9F, 0x0F, 0x4F, 0x17};
-  for (const TerminalDescription* description :
-       {&kXtermLike, &kMultiplexerLike, &kWrapsAtOnce, static_cast<const TerminalDescription*>(nullptr)}) {
-    SCOPED_TRACE(description == &kXtermLike         ? "xterm-like"
-                 : description == &kMultiplexerLike ? "multiplexer-like"
-                 : description == &kWrapsAtOnce     ? "wraps at once"
-                                                    : "built-in");
-    On(description);
-    std::mt19937 random(8);
-    auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
-    Frame(80, 25);
-    for (int frame = 0; frame < 300; ++frame) {
-      if (pick(12) == 0) {
-        uint8_t attribute = kAttributes[pick(6)];
-        for (int r = 0; r < 25; ++r)
-          for (int c = 0; c < 80; ++c) grid.cells[r][c] = DeviceCell{' ', attribute};
-      }
-      for (int edits = pick(12); edits > 0; --edits) {
-        int row = pick(25), column = pick(80);
-        int length = std::min(pick(pick(3) ? 12 : 80) + 1, 80 - column);
-        uint8_t attribute = kAttributes[pick(6)];
-        bool blanks = pick(2);
-        for (int k = 0; k < length; ++k) {
-          uint8_t character = blanks ? (pick(4) ? ' ' : 0) : static_cast<uint8_t>(33 + pick(90));
-          grid.cells[row][column + k] = DeviceCell{character, blanks ? kAttributes[pick(6)] : attribute};
-          if (blanks) grid.cells[row][column + k].attribute = static_cast<uint8_t>((attribute & 0x70) | pick(16));
+// Session-like frames on every terminal: random edits, rows of picks, and
+// now and then the whole screen changed (cleared to one colour, or filled).
+// After each frame the terminal shows exactly the grid, and nothing outside
+// its entry reached it.
+TEST_F(Render, SessionLikeFramesAlwaysShowTheGrid) {
+  const uint8_t kAttributes[] = {0x1F, 0x1E, 0x9F, 0x0F, 0x4F, 0x17, 0x0E, 0xF1};
+  for (const std::string& name : kTerminals)
+    for (bool utf8 : {true, false}) {
+      if (!On(name, 80, 25, utf8)) continue;
+      SCOPED_TRACE(name + (utf8 ? " UTF-8" : " ASCII"));
+      model_.FillJunk(11);
+      std::mt19937 random(8);
+      auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+      for (int frame = 0; frame < 200; ++frame) {
+        if (pick(15) == 0) {
+          uint8_t attribute = kAttributes[pick(8)];
+          bool fill = pick(3) == 0;
+          for (int r = 0; r < 25; ++r)
+            for (int c = 0; c < 80; ++c)
+              grid.cells[r][c] = DeviceCell{static_cast<uint8_t>(fill ? 33 + pick(200) : ' '), attribute};
         }
+        for (int edits = pick(12); edits > 0; --edits) {
+          int row = pick(25), column = pick(80);
+          int length = std::min(pick(pick(3) ? 12 : 80) + 1, 80 - column);
+          uint8_t attribute = kAttributes[pick(8)];
+          bool blanks = pick(2);
+          for (int k = 0; k < length; ++k) {
+            uint8_t character = blanks ? (pick(4) ? ' ' : 0) : static_cast<uint8_t>(pick(256));
+            uint8_t shade = blanks ? static_cast<uint8_t>((attribute & 0x70) | pick(16) | (pick(2) << 7)) : attribute;
+            grid.cells[row][column + k] = DeviceCell{character, shade};
+          }
+        }
+        grid.cursorColumn = pick(82) - 1;
+        grid.cursorRow = pick(26);
+        Frame();
+        ASSERT_EQ(Mismatch(model_, entry_, grid, utf8), "") << "frame " << frame;
       }
-      grid.cursorColumn = pick(80);
-      grid.cursorRow = pick(25);
-      Frame(80, 25);
-      ExpectShowsGrid(80, 25);
-      if (HasFatalFailure()) return;
     }
+}
+
+// Whether bytes hold an SGR: ESC [, digits and semicolons, m.
+bool HasSgr(const std::string& bytes) {
+  for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && bytes[end] == 'm') return true;
+  }
+  return false;
+}
+
+// Without colours, nothing but text and moves: no SGR, no sgr0, bold or
+// blink, however the colours change.
+TEST_F(Render, NoColourBytesWithoutColours) {
+  for (const char* name : {"vt100", "vt52"}) {
+    if (!On(name)) continue;
+    std::string all = Frame();
+    for (uint8_t attribute : {0x1E, 0x9F, 0x0F, 0x4F, 0x17}) {
+      Write(0, 3, "some text", attribute);
+      Write(10, 9, "     ", attribute);
+      all += Frame();
+    }
+    ExpectShowsGrid();
+    EXPECT_FALSE(HasSgr(all)) << name;
+    for (const char* capability : {"sgr0", "bold", "blink"}) {
+      if (!Sent(capability).empty()) {
+        EXPECT_EQ(all.find(Sent(capability)), std::string::npos) << name << " " << capability;
+      }
+    }
+    // A colour changed alone shows nothing new.
+    Write(0, 3, "some text", 0x2A);
+    EXPECT_EQ(Frame(), "") << name;
   }
 }
 
-TEST_F(TerminalRender, BlankScreenOnATerminalThatErasesInColourIsOneClear) {
-  On(&kXtermLike);
-  EXPECT_EQ(Frame(80, 25), "\x1b[?25l\x1b[?7l\x1b[0;97;44m\x1b[H\x1b[2J\x1b[?12l\x1b[?25h");
-  ExpectShowsGrid(80, 25);
+TEST_F(Render, BlankScreenOnATerminalThatErasesInColourIsOneClear) {
+  struct Case {
+    const char* terminal;
+    std::string bytes;
+  } cases[] = {
+      {"xterm-256color", "\x1b[?25l\x1b[?7l\x1b(B\x1b[m\x1b[97;44m\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"},
+      {"linux", "\x1b[?25l\x1b[?1c\x1b[?7l\x1b[m\x0f\x1b[1;37;44m\x1b[H\x1b[J\x1b[?25h\x1b[?0c"},
+  };
+  for (const Case& c : cases) {
+    if (!On(c.terminal)) continue;
+    EXPECT_EQ(Frame(), c.bytes) << c.terminal;
+    ExpectShowsGrid();
+  }
 }
 
 // A run of blanks costs its erase or its spaces, whichever is fewer bytes;
 // only a terminal that erases in colour is offered the erase.
-TEST_F(TerminalRender, BlankRunsAreErasedOnlyWhereThatIsCheaper) {
+TEST_F(Render, BlankRunsAreErasedOnlyWhereThatIsCheaper) {
+  std::optional<ModelEntry> xterm = ModelEntryFromDatabase("xterm-256color");
+  if (!xterm) GTEST_SKIP() << "the database lacks xterm-256color";
+  ModelEntry withoutEch = *xterm;
+  withoutEch.strings.erase("ech");
   struct Case {
     const char* name;
-    const TerminalDescription* description;
+    std::optional<ModelEntry> entry;
     int column;
     std::string before, after;  // on row 3 from column
     std::string bytes;
   } cases[] = {
-      {"to the line's end: EL", &kXtermLike, 10, "hello", "     ", "\x1b[4;11H\x1b[K\x1b[H"},
-      {"inside the line: ECH", &kXtermLike, 0, "abc" + std::string(20, '-') + "xyz",
-       "abc" + std::string(20, ' ') + "xyz", "\x1b[4;4H\x1b[20X\x1b[H"},
-      {"too short to erase", &kXtermLike, 0, "abcdef", "a  def", "\x1b[4;2H  \x1b[H"},
-      {"no ECH: written", &kWrapsAtOnce, 0, "abc" + std::string(20, '-') + "xyz", "abc" + std::string(20, ' ') + "xyz",
+      {"to the line's end: el", xterm, 10, "hello", "     ", "\x1b[4;11H\x1b[K\x1b[H"},
+      {"inside the line: ech", xterm, 0, "abc" + std::string(20, '-') + "xyz", "abc" + std::string(20, ' ') + "xyz",
+       "\x1b[4;4H\x1b[20X\x1b[H"},
+      {"too short to erase", xterm, 0, "abcdef", "a  def", "\x1b[4;2H  \x1b[H"},
+      {"no ech: written", withoutEch, 0, "abc" + std::string(20, '-') + "xyz", "abc" + std::string(20, ' ') + "xyz",
        "\x1b[4;4H" + std::string(20, ' ') + "\x1b[H"},
-      {"no bce: written", &kMultiplexerLike, 10, "hello", "     ", "\x1b[4;11H     \x1b[H"},
-      {"built-in: written", nullptr, 10, "hello", "     ", "\x1b[4;11H     \x1b[H"},
+      {"no bce: written", ModelEntryFromDatabase("screen-256color"), 10, "hello", "     ", "\x1b[4;11H     \x1b[H"},
+      {"built-in: written", model_render::BuiltInEntry(), 10, "hello", "     ", "\x1b[4;11H     \x1b[H"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    On(c.description);
+    if (!c.entry) continue;
+    OnEntry(*c.entry);
     Write(c.column, 3, c.before);
-    Frame(80, 25);
+    Frame();
     Write(c.column, 3, c.after);
-    EXPECT_EQ(Frame(80, 25), c.bytes);
-    ExpectShowsGrid(80, 25);
+    EXPECT_EQ(Frame(), c.bytes) << c.name;
+    ExpectShowsGrid();
   }
 }
 
 // A new screen over a full one: on a terminal that erases in colour, one
 // clear and the few new cells instead of a row's erase each.
-TEST_F(TerminalRender, ScreenMostlyClearedStartsWithAClear) {
-  for (const TerminalDescription* description : {&kXtermLike, &kMultiplexerLike}) {
-    On(description);
+TEST_F(Render, ScreenMostlyClearedStartsWithAClear) {
+  for (const char* name : {"xterm-256color", "linux", "screen-256color"}) {
+    if (!On(name)) continue;
     for (int r = 0; r < 25; ++r) Write(0, r, std::string(80, static_cast<char>('A' + r)));
-    Frame(80, 25);
+    Frame();
     for (int r = 0; r < 25; ++r) Write(0, r, std::string(80, ' '));
     Write(24, 0, "Title");
-    std::string bytes = Frame(80, 25);
-    ExpectShowsGrid(80, 25);
-    if (description == &kXtermLike) {
-      EXPECT_NE(bytes.find("\x1b[H\x1b[2J"), std::string::npos) << bytes;
-      EXPECT_LT(bytes.size(), 60u) << bytes;
+    std::string bytes = Frame();
+    ExpectShowsGrid();
+    if (entry_.erasesInColour) {
+      EXPECT_NE(bytes.find(Sent("clear")), std::string::npos) << name << ": " << bytes;
+      EXPECT_LT(bytes.size(), 60u) << name << ": " << bytes;
     } else {
-      EXPECT_GT(bytes.size(), 80u * 25u) << "without bce every blank is written";
+      EXPECT_GT(bytes.size(), 80u * 25u) << name << ": without bce every blank is written";
     }
   }
 }
 
 // The next screen of picks: the title stays, everything below it goes. An
 // erase from the row under the title keeps the title from being sent again.
-TEST_F(TerminalRender, FreshScreenUnderAnUnchangedTitleErasesBelowIt) {
-  On(&kXtermLike);
-  Write(23, 0, "Title");
-  for (int r = 2; r < 22; ++r) Write(14, r, "12   -   34   -   56");
-  Write(6, 24, "the message");
-  Frame(80, 25);
-  for (int r = 2; r < 25; ++r) Write(0, r, std::string(80, ' '));
-  Write(14, 2, "98   -   76   -   54");
-  Write(6, 24, "the prompt");
-  std::string bytes = Frame(80, 25);
-  ExpectShowsGrid(80, 25);
-  EXPECT_EQ(bytes.find("Title"), std::string::npos) << bytes;
-  EXPECT_NE(bytes.find("\x1b[J"), std::string::npos) << bytes;
-  EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos) << bytes;
-}
-
-TEST_F(TerminalRender, BlanksThatLookAlikeAreNotRedrawn) {
-  for (const TerminalDescription* description : {&kXtermLike, static_cast<const TerminalDescription*>(nullptr)}) {
-    On(description);
-    Frame(80, 25);
-    grid.cells[2][0] = DeviceCell{' ', 0x1E};  // another foreground
-    grid.cells[2][1] = DeviceCell{0, 0x1F};    // byte 0, drawn as a space
-    grid.cells[2][2] = DeviceCell{' ', 0x9F};  // blinking
-    EXPECT_EQ(Frame(80, 25), "");
-    grid.cells[2][3] = DeviceCell{' ', 0x2F};  // another background
-    EXPECT_NE(Frame(80, 25), "");
-    ExpectShowsGrid(80, 25);
+TEST_F(Render, FreshScreenUnderAnUnchangedTitleErasesBelowIt) {
+  for (const char* name : {"xterm-256color", "linux"}) {
+    if (!On(name)) continue;
+    Write(23, 0, "Title");
+    for (int r = 2; r < 22; ++r) Write(14, r, "12   -   34   -   56");
+    Write(6, 24, "the message");
+    Frame();
+    for (int r = 2; r < 25; ++r) Write(0, r, std::string(80, ' '));
+    Write(14, 2, "98   -   76   -   54");
+    Write(6, 24, "the prompt");
+    std::string bytes = Frame();
+    ExpectShowsGrid();
+    EXPECT_EQ(bytes.find("Title"), std::string::npos) << name << ": " << bytes;
+    EXPECT_NE(bytes.find(Sent("ed")), std::string::npos) << name << ": " << bytes;
+    EXPECT_EQ(bytes.find(Sent("clear")), std::string::npos) << name << ": " << bytes;
   }
 }
 
-TEST_F(TerminalRender, CursorIsHiddenWhileMoreThanOneRowIsDrawn) {
-  On(&kXtermLike);
-  Frame(80, 25);
+TEST_F(Render, BlanksThatLookAlikeAreNotRedrawn) {
+  for (const std::string& name : kTerminals) {
+    if (!On(name)) continue;
+    Frame();
+    grid.cells[2][0] = DeviceCell{' ', 0x1E};  // another foreground
+    grid.cells[2][1] = DeviceCell{0, 0x1F};    // byte 0, drawn as a space
+    grid.cells[2][2] = DeviceCell{' ', 0x9F};  // blinking
+    EXPECT_EQ(Frame(), "") << name;
+    grid.cells[2][3] = DeviceCell{' ', 0x2F};  // another background: seen only in colour
+    EXPECT_EQ(Frame().empty(), model_render::ColoursOf(entry_) == 0) << name;
+    ExpectShowsGrid();
+  }
+}
+
+TEST_F(Render, CursorIsHiddenWhileMoreThanOneRowIsDrawn) {
+  if (!On("xterm-256color")) GTEST_SKIP() << "the database lacks xterm-256color";
+  Frame();
   Write(0, 3, "one");
   Write(0, 9, "two");
-  model.drawnWhileVisible = 0;
-  std::string bytes = Frame(80, 25);
+  std::string bytes = Frame();
   EXPECT_EQ(bytes.rfind("\x1b[?25l", 0), 0u) << bytes;
   EXPECT_TRUE(bytes.ends_with("\x1b[?12l\x1b[?25h")) << bytes;
-  EXPECT_EQ(model.drawnWhileVisible, 0);
-  ExpectShowsGrid(80, 25);
+  ExpectShowsGrid();
   Write(0, 4, "three");
-  EXPECT_EQ(Frame(80, 25), "\x1b[5Hthree\x1b[H") << "one row: the cursor stays";
-  terminal = nullptr;
+  EXPECT_EQ(Frame(), "\n\n\n\nthree\x1b[H") << "one row: the cursor stays";
+  ASSERT_TRUE(On("built-in"));
+  Frame();
   Write(0, 5, "four");
   Write(0, 6, "five");
-  EXPECT_EQ(Frame(80, 25).find("\x1b[?25l"), std::string::npos) << "the built-in dialect hides nothing";
+  EXPECT_EQ(Frame().find("\x1b[?25l"), std::string::npos) << "the built-in dialect hides nothing";
 }
 
 // After the terminal grows, the cells the grid doesn't cover show nothing
 // of an earlier picture: blank, in the default colours.
-TEST_F(TerminalRender, GrownTerminalIsErasedOutsideTheGrid) {
-  for (const TerminalDescription* description :
-       {&kXtermLike, &kMultiplexerLike, &kWrapsAtOnce, static_cast<const TerminalDescription*>(nullptr)}) {
-    On(description, 100, 30);
-    model.FillWithJunk();
+TEST_F(Render, GrownTerminalIsErasedOutsideTheGrid) {
+  for (const std::string& name : kTerminals) {
+    if (!On(name, 100, 30)) continue;
+    model_.FillJunk(3);
     Write(10, 5, "hello");
     Write(0, 24, std::string(80, 'x'));
-    Frame(100, 30);
-    ExpectShowsGrid(100, 30);
+    Frame();
+    ExpectShowsGrid();
     for (int r = 0; r < 30; ++r)
       for (int c = r < 25 ? 80 : 0; c < 100; ++c) {
-        ASSERT_EQ(model.glyphs[model.At(c, r)], ' ') << c << "," << r;
-        ASSERT_EQ(model.attributes[model.At(c, r)], -1) << c << "," << r;
+        ASSERT_EQ(model_.Cell(c, r).glyph, U' ') << name << " " << c << "," << r;
+        ASSERT_EQ(model_.Cell(c, r).background, kModelDefault) << name << " " << c << "," << r;
       }
   }
 }
 
-TEST_F(TerminalRender, TerminalThatWrapsAtOnceKeepsItsBottomRightCellUnwritten) {
-  On(&kWrapsAtOnce);
-  model.FillWithJunk();
-  for (int r = 0; r < 25; ++r) Write(0, r, std::string(80, static_cast<char>('a' + r)));
-  Frame(80, 25);
-  ExpectShowsGrid(80, 25);  // no scroll among the faults
-  EXPECT_EQ(model.glyphs[model.At(79, 24)], '#');
-  EXPECT_EQ(model.glyphs[model.At(78, 24)], 'y');
+// A terminal that wraps as soon as its last column is written, and can't
+// turn that off: its bottom-right cell is written one column to the left
+// and pushed into place by inserting the glyph that belongs there, by
+// whichever way of inserting the entry gives; where it gives none, the
+// cell is left.
+TEST_F(Render, TheBottomRightCellOfATerminalThatWrapsAtOnce) {
+  std::optional<ModelEntry> ansi = ModelEntryFromDatabase("ansi");
+  if (!ansi) GTEST_SKIP() << "the database lacks ansi";
+  ModelEntry withIch1 = *ansi, withInsertMode = *ansi, withNone = *ansi;
+  withIch1.strings["ich1"] = "\x1b[@";
+  withInsertMode.strings.erase("ich");
+  withInsertMode.strings["smir"] = "\x1b[4h";
+  withInsertMode.strings["rmir"] = "\x1b[4l";
+  withNone.strings.erase("ich");
+  struct Case {
+    const char* name;
+    const ModelEntry& entry;
+    std::string insert;  // the bytes that insert 'y' before the corner's 'z'
+  } cases[] = {{"ansi: ich", *ansi, "\x1b[1@y"},
+               {"ich1", withIch1, "\x1b[@y"},
+               {"insert mode", withInsertMode, "\x1b[4hy\x1b[4l"},
+               {"no way", withNone, ""}};
+  for (const Case& c : cases) {
+    OnEntry(c.entry);
+    model_.FillJunk(9);
+    for (int r = 0; r < 25; ++r) Write(0, r, std::string(80, static_cast<char>('a' + r)));
+    Write(79, 24, "z", 0x4E);
+    grid.cursorColumn = 5;
+    std::string bytes = Frame();
+    ExpectShowsGrid();  // no scroll among the faults
+    EXPECT_EQ(model_.Cell(78, 24).glyph, U'y') << c.name;
+    if (c.insert.empty()) {
+      EXPECT_NE(model_.Cell(79, 24).glyph, U'z') << c.name << ": left as it was";
+      continue;
+    }
+    EXPECT_NE(bytes.find(c.insert), std::string::npos) << c.name << ": " << bytes;
+    EXPECT_EQ(model_.Cell(79, 24).glyph, U'z') << c.name;
+    EXPECT_EQ(model_.Cell(79, 24).background, 4) << c.name << ": in its own colours";
+    EXPECT_EQ(model_.Cell(78, 24).background, 1) << c.name;
+    // Changed on its own, the corner is drawn the same way.
+    Write(79, 24, "Z", 0x4E);
+    Frame();
+    ExpectShowsGrid();
+    EXPECT_EQ(model_.Cell(79, 24).glyph, U'Z') << c.name;
+  }
 }
 
-TEST_F(TerminalRender, NoticeReplacesThePictureWithOneLine) {
+TEST_F(Render, NoticeReplacesThePictureWithOneLine) {
   const char* kText = "pick6 needs 80 x 25; this terminal is 30 x 5";
-  for (const TerminalDescription* description : {&kXtermLike, &kWrapsAtOnce}) {
-    On(description, 30, 5);
-    model.FillWithJunk();
-    Frame(30, 5);
-    RenderNotice(kText, 0, &front, RenderTarget{30, 5, true, terminal}, &out);
-    model.Play(out.bytes, out.size, true);
-    EXPECT_EQ(model.faults, std::vector<std::string>{});
+  for (const std::string& name : kTerminals) {
+    if (!On(name, 30, 5)) continue;
+    model_.FillJunk(4);
+    Frame();
+    RenderNotice(kText, 0, &front, Target(), &out);
+    model_.Play(out.bytes, out.size);
+    EXPECT_EQ(model_.FaultText(), "") << name;
     for (int r = 0; r < 5; ++r)
       for (int c = 0; c < 30; ++c) {
-        uint32_t expected = r == 0 && c < 29 ? static_cast<uint8_t>(kText[c]) : ' ';
-        ASSERT_EQ(model.glyphs[model.At(c, r)], expected) << c << "," << r;
-        ASSERT_EQ(model.attributes[model.At(c, r)], -1) << c << "," << r;
+        char32_t expected = r == 0 && c < 29 ? static_cast<uint8_t>(kText[c]) : U' ';
+        ASSERT_EQ(model_.Cell(c, r).glyph, expected) << name << " " << c << "," << r;
+        if (model_render::ColoursOf(entry_) > 0) {
+          ASSERT_EQ(model_.Cell(c, r).background, kModelDefault) << name << " " << c << "," << r;
+        }
       }
     EXPECT_FALSE(front.valid) << "the picture comes back whole";
-    Frame(30, 5);
-    ExpectShowsGrid(30, 5);
+    Frame();
+    ExpectShowsGrid();
   }
+}
+
+// The bytes that give the terminal back, and those that leave the cursor
+// on a fresh line below the picture, in each entry's own terms.
+TEST_F(Render, RestoreAndBelowThePictureInTheEntrysTerms) {
+  struct Case {
+    const char* terminal;
+    std::string restore, below;
+  } cases[] = {
+      {"built-in", "\x1b[0;39;49m\x1b[?7h", "\x1b[0;39;49m\x1b[25;1H\r\n"},
+      {"xterm-256color", "\x1b(B\x1b[m\x1b[39;49m\x1b[?12l\x1b[?25h\x1b[?7h", "\x1b(B\x1b[m\x1b[39;49m\x1b[25;1H\r\n"},
+      {"linux", "\x1b[m\x0f\x1b[39;49m\x1b[?25h\x1b[?0c\x1b[?7h", "\x1b[m\x0f\x1b[39;49m\x1b[25;1H\r\n"},
+      {"vt100", "\x1b[m\x0f\x1b[?7h", "\x1b[25;1H\r\n"},
+      {"vt52", "", "\x1bY8 \r\n"},
+  };
+  char bytes[kRenderShortMax];
+  for (const Case& c : cases) {
+    if (!On(c.terminal)) continue;
+    model_.FillJunk(2);
+    Write(3, 3, "text", 0x9E);
+    grid.cursorColumn = 10;
+    Frame();
+    std::string below(bytes, RenderBelowPicture(&description_, 25, bytes));
+    EXPECT_EQ(below, c.below) << c.terminal;
+    std::string restore(bytes, RenderRestore(&description_, bytes));
+    EXPECT_EQ(restore, c.restore) << c.terminal;
+    model_.Play(below + restore);
+    // The one fault: LF on the bottom row scrolls, as it is meant to.
+    ASSERT_EQ(model_.Faults().size(), 1u) << c.terminal << model_.FaultText();
+    EXPECT_EQ(model_.Faults()[0].what, "scrolled");
+    EXPECT_EQ(model_.CursorColumn(), 0);
+    EXPECT_EQ(model_.CursorRow(), 24);
+    if (model_render::Has(entry_, "sgr0")) {
+      EXPECT_EQ(model_.Pen(), ModelCell{}) << c.terminal;
+    }
+    EXPECT_TRUE(model_.CursorVisible());
+    EXPECT_EQ(model_.Autowrap(), entry_.autowrap) << c.terminal;
+  }
+  EXPECT_EQ(std::string(bytes, RenderRestore(nullptr, bytes)), "\x1b[0;39;49m\x1b[?7h") << "null: the built-in";
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-constexpr char kRestore[] = "\x1b[0m\x1b[?25h\x1b[?7h";
+constexpr char kRestore[] = "\x1b[0;39;49m\x1b[?7h";
 
 struct Pty {
   int master;
@@ -301,7 +301,7 @@ TEST_F(TerminalSession, SmallerTerminalShowsANoticeAndDropsKeysUntilItFitsAgain)
   const std::string& shown = run.shown;
   size_t notice = shown.find("pick6 needs 80 x 25; this terminal is 60 x 20");
   ASSERT_NE(notice, std::string::npos) << shown;
-  EXPECT_EQ(shown.rfind("\x1b[0m\x1b[H\x1b[2J", notice), notice - 11) << "the screen erased around the notice";
+  EXPECT_EQ(shown.rfind("\x1b[0;39;49m\x1b[H\x1b[2J", notice), notice - 17) << "the screen erased around the notice";
   size_t repaint = shown.find("\x1b[?7l", notice);
   ASSERT_NE(repaint, std::string::npos) << "a full repaint once it fits";
   EXPECT_EQ(shown.size() - repaint, 5 + 3 + 10 + 80 * 25 + 24 * 2 + 3) << "every cell, then the cursor home";
@@ -327,15 +327,16 @@ TEST_F(TerminalSession, PersistentReadErrorsFailReadsThenEndTheProgram) {
 // without cup.
 bool fakeHasCup = true;
 TermEntryLookup FakeFound(const char*) { return kTermEntryFound; }
-int FakeNumber(const char*) { return -1; }
+int FakeNumber(const char* capability) { return std::strcmp(capability, "colors") == 0 ? 8 : -1; }
 int FakeFlag(const char* capability) {
   return std::strcmp(capability, "bce") == 0 || std::strcmp(capability, "am") == 0;
 }
 const char* FakeString(const char* capability) {
   static const std::pair<const char*, const char*> kStrings[] = {
-      {"cup", "\x1b[%i%p1%d;%p2%dH"}, {"clear", "\x1b[H\x1b[2J"}, {"ed", "\x1b[J"},     {"el", "\x1b[K"},
-      {"ech", "\x1b[%p1%dX"},         {"rmam", "\x1b[?7l"},       {"smam", "\x1b[?7h"}, {"civis", "\x1b[?25l"},
-      {"cnorm", "\x1b[?12l\x1b[?25h"}};
+      {"cup", "\x1b[%i%p1%d;%p2%dH"},  {"clear", "\x1b[H\x1b[2J"}, {"ed", "\x1b[J"},      {"el", "\x1b[K"},
+      {"ech", "\x1b[%p1%dX"},          {"rmam", "\x1b[?7l"},       {"smam", "\x1b[?7h"},  {"civis", "\x1b[?25l"},
+      {"cnorm", "\x1b[?12l\x1b[?25h"}, {"sgr0", "\x1b(B\x1b[m"},   {"op", "\x1b[39;49m"}, {"setaf", "\x1b[3%p1%dm"},
+      {"setab", "\x1b[4%p1%dm"}};
   if (!fakeHasCup && std::strcmp(capability, "cup") == 0) return nullptr;
   for (auto [name, value] : kStrings)
     if (std::strcmp(capability, name) == 0) return value;
@@ -347,8 +348,7 @@ void FakeUnload() {}
 void UseFakeDatabase(bool hasCup) {
   setenv("TERM", "pick6-test", 1);
   fakeHasCup = hasCup;
-  TermEntryCalls real = TermSetEntryCalls(TermEntryCalls{});
-  TermSetEntryCalls(TermEntryCalls{FakeFound, FakeFlag, FakeNumber, FakeString, real.expand, FakeUnload});
+  TermSetEntryCalls(TermEntryCalls{FakeFound, FakeFlag, FakeNumber, FakeString, FakeUnload});
 }
 
 TEST_F(TerminalSession, TheDescriptionShapesTheOutputAndTheRestore) {
@@ -369,8 +369,8 @@ TEST_F(TerminalSession, TheDescriptionShapesTheOutputAndTheRestore) {
           return crash ? ::testing::KilledBySignal(SIGSEGV)(status) : ExitedWithCode(12)(status);
         });
     // A blank grid: the cursor hidden, autowrap off, one erase in its colours.
-    EXPECT_THAT(run.shown, StartsWith("\x1b[?25l\x1b[?7l\x1b[0;37;40m\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"));
-    EXPECT_THAT(run.shown, EndsWith("\x1b[0m\x1b[?12l\x1b[?25h\x1b[?7h"));
+    EXPECT_THAT(run.shown, StartsWith("\x1b[?25l\x1b[?7l\x1b(B\x1b[m\x1b[37;40m\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"));
+    EXPECT_THAT(run.shown, EndsWith("\x1b(B\x1b[m\x1b[39;49m\x1b[?12l\x1b[?25h\x1b[?7h"));
   }
 }
 

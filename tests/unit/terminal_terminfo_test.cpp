@@ -1,7 +1,6 @@
 // The terminal's description from its entry: names and capabilities fed
-// through the seam
-// for each way a description can fall short, and the system's own database
-// for the entries pick6 meets most.
+// through the seam for each way a description can fall short, and the
+// system's own database for the entries pick6 meets most.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -20,7 +19,7 @@ struct FakeEntry {
   TermEntryLookup lookup = kTermEntryFound;
   std::map<std::string, int> flags;
   std::map<std::string, std::string> strings;
-  std::map<std::string, int> numbers = {{"lines", 24}, {"cols", 80}};
+  std::map<std::string, int> numbers = {{"lines", 24}, {"cols", 80}, {"colors", 256}};
 };
 
 FakeEntry entry;
@@ -38,13 +37,6 @@ const char* FakeString(const char* capability) {
 }
 void FakeUnload() { ++unloads; }
 
-// The library's own calls, as the terminal layer has them in place.
-TermEntryCalls RealCalls() {
-  TermEntryCalls real = TermSetEntryCalls(TermEntryCalls{});
-  TermSetEntryCalls(real);
-  return real;
-}
-
 // An xterm's entry as the database has it.
 FakeEntry Xterm() {
   return FakeEntry{"xterm-test",
@@ -58,7 +50,14 @@ FakeEntry Xterm() {
                     {"rmam", "\x1b[?7l"},
                     {"smam", "\x1b[?7h"},
                     {"civis", "\x1b[?25l"},
-                    {"cnorm", "\x1b[?12l\x1b[?25h"}}};
+                    {"cnorm", "\x1b[?12l\x1b[?25h"},
+                    {"cud1", "\n"},
+                    {"sgr0", "\x1b(B\x1b[m"},
+                    {"op", "\x1b[39;49m"},
+                    {"bold", "\x1b[1m"},
+                    {"blink", "\x1b[5m"},
+                    {"setaf", "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m"},
+                    {"setab", "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m"}}};
 }
 
 class TerminalDescriptionRead : public ::testing::Test {
@@ -67,23 +66,37 @@ class TerminalDescriptionRead : public ::testing::Test {
     entry = Xterm();
     loads = unloads = 0;
   }
-  // The library's tiparm stays: it expands without a terminal loaded.
   ScopedSeam<TermEntryCalls, const TermEntryCalls&> seam{
-      TermSetEntryCalls, TermEntryCalls{FakeLoad, FakeFlag, FakeNumber, FakeString, RealCalls().expand, FakeUnload}};
+      TermSetEntryCalls, TermEntryCalls{FakeLoad, FakeFlag, FakeNumber, FakeString, FakeUnload}};
 };
+
+std::string Sent(const TerminalDescription& d, DescCapability capability) { return Str(d.sent[capability]); }
+std::string Format(const TerminalDescription& d, DescCapability capability) {
+  return std::string(d.formats[capability].text, d.formats[capability].size);
+}
 
 TEST_F(TerminalDescriptionRead, FullEntryGivesEveryCapabilityReadyToSend) {
   TerminalDescription d = TermReadDescription("xterm-test");
   EXPECT_TRUE(d.known && d.placesCursor && d.erasesInColour && d.autowrap && d.wrapDeferred);
-  EXPECT_EQ(Str(d.clear), "\x1b[H\x1b[2J");
-  EXPECT_EQ(Str(d.eraseDown), "\x1b[J");
-  EXPECT_EQ(Str(d.eraseLine), "\x1b[K");
-  EXPECT_EQ(Str(d.eraseCellsBefore), "\x1b[");
-  EXPECT_EQ(Str(d.eraseCellsAfter), "X");
-  EXPECT_EQ(Str(d.wrapOff), "\x1b[?7l");
-  EXPECT_EQ(Str(d.wrapOn), "\x1b[?7h");
-  EXPECT_EQ(Str(d.cursorHide), "\x1b[?25l");
-  EXPECT_EQ(Str(d.cursorShow), "\x1b[?12l\x1b[?25h");
+  EXPECT_EQ(Format(d, kDescCup), "\x1b[%i%p1%d;%p2%dH") << "kept as the entry gives it";
+  EXPECT_EQ(Format(d, kDescEch), "\x1b[%p1%dX");
+  EXPECT_EQ(Sent(d, kDescCup), "") << "expanded only as moves ask";
+  EXPECT_EQ(Sent(d, kDescClear), "\x1b[H\x1b[2J");
+  EXPECT_EQ(Sent(d, kDescEd), "\x1b[J");
+  EXPECT_EQ(Sent(d, kDescEl), "\x1b[K");
+  EXPECT_EQ(Sent(d, kDescRmam), "\x1b[?7l");
+  EXPECT_EQ(Sent(d, kDescSmam), "\x1b[?7h");
+  EXPECT_EQ(Sent(d, kDescCivis), "\x1b[?25l");
+  EXPECT_EQ(Sent(d, kDescCnorm), "\x1b[?12l\x1b[?25h");
+  EXPECT_EQ(Sent(d, kDescSgr0), "\x1b(B\x1b[m");
+  EXPECT_FALSE(d.sent[kDescSgr0].sgr) << "not a plain SGR: ESC ( B first";
+  EXPECT_TRUE(d.sent[kDescOp].sgr);
+  EXPECT_EQ(d.colours, kDescSixteenColours);
+  EXPECT_EQ(Str(d.foreground[9]), "\x1b[91m");
+  EXPECT_EQ(Str(d.background[4]), "\x1b[44m");
+  EXPECT_TRUE(d.lineFeedDown);
+  EXPECT_EQ(d.shownBits, 0xFF);
+  EXPECT_EQ(d.lines, 24);
   EXPECT_EQ(loads, 1);
   EXPECT_EQ(unloads, 1) << "nothing of the library stays loaded";
 }
@@ -95,38 +108,51 @@ TEST_F(TerminalDescriptionRead, NoNameOrAnUnknownOneGivesTheBuiltInDialect) {
     EXPECT_FALSE(d.known);
     EXPECT_TRUE(d.placesCursor);
     EXPECT_FALSE(d.erasesInColour) << "blanks are written as spaces";
-    EXPECT_EQ(Str(d.wrapOff), Str(DescBuiltIn().wrapOff));
-    EXPECT_EQ(d.cursorHide.size, 0) << "the cursor is never hidden";
+    EXPECT_EQ(Sent(d, kDescRmam), Sent(DescBuiltIn(), kDescRmam));
+    EXPECT_EQ(d.sent[kDescCivis].size, 0) << "the cursor is never hidden";
   }
   EXPECT_EQ(loads, 1) << "no look-up without a name";
-  EXPECT_EQ(Str(DescBuiltIn().wrapOff), "\x1b[?7l");
-  EXPECT_EQ(Str(DescBuiltIn().wrapOn), "\x1b[?7h");
+  const TerminalDescription& builtIn = DescBuiltIn();
+  EXPECT_EQ(Format(builtIn, kDescCup), "\x1b[%i%p1%d;%p2%dH");
+  EXPECT_EQ(Sent(builtIn, kDescHome), "\x1b[H");
+  EXPECT_EQ(Sent(builtIn, kDescRmam), "\x1b[?7l");
+  EXPECT_EQ(Sent(builtIn, kDescSmam), "\x1b[?7h");
+  EXPECT_EQ(builtIn.colours, kDescSixteenColours);
+  EXPECT_EQ(Str(builtIn.foreground[7]), "\x1b[37m");
+  EXPECT_EQ(Str(builtIn.foreground[15]), "\x1b[97m");
+  EXPECT_EQ(Str(builtIn.background[1]), "\x1b[41m");
+  EXPECT_TRUE(builtIn.autowrap && builtIn.wrapDeferred);
+  EXPECT_EQ(builtIn.formats[kDescEch].size, 0) << "no bce, so nothing to erase cells with";
 }
 
 TEST_F(TerminalDescriptionRead, WhatCannotPlaceTheCursorIsSaidSo) {
   struct Case {
     const char* name;
     TermEntryLookup lookup;
-    bool hasCup;
-  } cases[] = {{"an entry without cup (dumb)", kTermEntryFound, false},
-               {"an entry the library refuses (hardcopy)", kTermEntryUnusable, true}};
+    const char* cup;  // null: none
+  } cases[] = {{"an entry without cup (dumb)", kTermEntryFound, nullptr},
+               {"a cup that fails to expand", kTermEntryFound, "\x1b[%p1%zH"},
+               {"an entry the library refuses (hardcopy)", kTermEntryUnusable, "\x1b[%i%p1%d;%p2%dH"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     entry = Xterm();
     entry.lookup = c.lookup;
-    if (!c.hasCup) entry.strings.erase("cup");
+    if (c.cup)
+      entry.strings["cup"] = c.cup;
+    else
+      entry.strings.erase("cup");
     TerminalDescription d = TermReadDescription("xterm-test");
     EXPECT_TRUE(d.known);
     EXPECT_FALSE(d.placesCursor);
   }
 }
 
-// The strings pick6 uses, by capability name, ech as before + "7" + after.
+// The strings pick6 sends as they are, by capability name.
 std::map<std::string, std::string> Strings(const TerminalDescription& d) {
-  std::string ech = d.eraseCellsBefore.size ? Str(d.eraseCellsBefore) + "7" + Str(d.eraseCellsAfter) : "";
-  return {
-      {"clear", Str(d.clear)},  {"ed", Str(d.eraseDown)}, {"el", Str(d.eraseLine)},     {"ech", ech},
-      {"rmam", Str(d.wrapOff)}, {"smam", Str(d.wrapOn)},  {"civis", Str(d.cursorHide)}, {"cnorm", Str(d.cursorShow)}};
+  std::map<std::string, std::string> strings;
+  for (int cap = kDescFirstFixed; cap < kDescCapabilities; ++cap)
+    strings[DescCapabilityName(static_cast<DescCapability>(cap))] = Str(d.sent[cap]);
+  return strings;
 }
 
 // What a description may hold that pick6 can't or must not use as it is.
@@ -136,21 +162,22 @@ TEST_F(TerminalDescriptionRead, StringsAreCleanedOrLeftOut) {
     std::map<std::string, std::string> entry;  // over the xterm's; "" takes one out
     std::map<std::string, std::string> read;   // what differs from the xterm's
   } cases[] = {
-      {"padding taken out", {{"ed", "\x1b[J$<50>"}, {"el", "\x1b[K$<3*/>"}, {"ech", "\x1b[%p1%dX$<5>"}}, {}},
+      {"padding taken out", {{"ed", "\x1b[J$<50>"}, {"el", "\x1b[K$<3*/>"}}, {}},
       {"a '$<' that is no padding kept", {{"el", "a$<x>"}}, {{"el", "a$<x>"}}},
-      {"a string too long to keep", {{"el", std::string(kDescMaxString + 1, 'k')}}, {{"el", ""}}},
-      {"ech whose count is not in decimal", {{"ech", "\x1b[%p1%cX"}}, {{"ech", ""}}},
-      {"ech that counts from one more", {{"ech", "\x1b[%p1%{1}%+%dX"}}, {{"ech", ""}}},
+      {"a string too long to send", {{"el", std::string(kDescMaxString + 1, 'k')}}, {{"el", ""}}},
+      {"a string too long to keep", {{"el", std::string(kDescMaxFormat, 'k')}}, {{"el", ""}}},
+      {"a string that fails to expand", {{"el", "\x1b[%zK"}}, {{"el", ""}}},
       {"rmam without smam, civis without cnorm",
        {{"smam", ""}, {"cnorm", ""}},
        {{"rmam", ""}, {"smam", ""}, {"civis", ""}, {"cnorm", ""}}},
       {"smam without rmam, cnorm without civis",
        {{"rmam", ""}, {"civis", ""}},
        {{"rmam", ""}, {"smam", ""}, {"civis", ""}, {"cnorm", ""}}},
+      {"smir without rmir", {{"smir", "\x1b[4h"}}, {}},
+      {"insert mode whole", {{"smir", "\x1b[4h"}, {"rmir", "\x1b[4l"}}, {{"smir", "\x1b[4h"}, {"rmir", "\x1b[4l"}}},
   };
   entry = Xterm();
   std::map<std::string, std::string> xterm = Strings(TermReadDescription("xterm-test"));
-  EXPECT_EQ(xterm["ech"], "\x1b[7X");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     entry = Xterm();
@@ -164,20 +191,98 @@ TEST_F(TerminalDescriptionRead, StringsAreCleanedOrLeftOut) {
     for (const auto& [name, value] : c.read) expected[name] = value;
     EXPECT_EQ(Strings(TermReadDescription("xterm-test")), expected);
   }
+  entry = Xterm();
+  entry.strings["ech"] = std::string(kDescMaxFormat, 'x');
+  EXPECT_EQ(TermReadDescription("xterm-test").formats[kDescEch].size, 0) << "too long to keep";
 }
 
-// The real library on the system's database (ncurses-base): the entries of
-// an emulator, a multiplexer, and a terminal that can't place the cursor.
+// Colours are used all or not at all, and bold and blink only where sgr0
+// can turn them off again.
+TEST_F(TerminalDescriptionRead, ColoursAsTheEntryGivesThem) {
+  struct Case {
+    const char* name;
+    int colors;
+    std::map<std::string, std::string> entry;  // over the xterm's; "" takes one out
+    DescColours colours;
+    int shownBits;
+    std::string brightRed;  // setaf 9, or setaf 1 with eight colours
+  } cases[] = {
+      {"sixteen", 16, {}, kDescSixteenColours, 0xFF, "\x1b[91m"},
+      {"eight: bright as bold", 8, {}, kDescEightColours, 0xFF, "\x1b[31m"},
+      {"eight without bold", 8, {{"bold", ""}}, kDescEightColours, 0xF7, "\x1b[31m"},
+      {"no sgr0: neither bold nor blink", 8, {{"sgr0", ""}}, kDescEightColours, 0x77, "\x1b[31m"},
+      {"sixteen without blink", 256, {{"blink", ""}}, kDescSixteenColours, 0x7F, "\x1b[91m"},
+      {"too few", 4, {}, kDescNoColours, 0, ""},
+      {"none", -1, {}, kDescNoColours, 0, ""},
+      {"no setab", 256, {{"setab", ""}}, kDescNoColours, 0, ""},
+      {"a setaf that fails", 8, {{"setaf", "\x1b[3%p1%zm"}}, kDescNoColours, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    entry = Xterm();
+    entry.numbers["colors"] = c.colors;
+    for (const auto& [name, value] : c.entry) {
+      if (value.empty())
+        entry.strings.erase(name);
+      else
+        entry.strings[name] = value;
+    }
+    TerminalDescription d = TermReadDescription("xterm-test");
+    EXPECT_EQ(d.colours, c.colours);
+    EXPECT_EQ(d.shownBits, c.shownBits);
+    EXPECT_EQ(Str(d.foreground[c.colours == kDescSixteenColours ? 9 : 1]), c.brightRed);
+  }
+}
+
+TEST_F(TerminalDescriptionRead, LineFeedMovesDownWhereCud1OrIndIsLf) {
+  struct Case {
+    const char* cud1;
+    const char* ind;
+    bool down;
+  } cases[] = {{"\n", nullptr, true},
+               {"\x1b[B", "\n", true},
+               {"\x1b[B",
+                "\x1b"
+                "D",
+                false},
+               {nullptr, nullptr, false}};
+  for (const Case& c : cases) {
+    entry = Xterm();
+    entry.strings.erase("cud1");
+    if (c.cud1) entry.strings["cud1"] = c.cud1;
+    if (c.ind) entry.strings["ind"] = c.ind;
+    EXPECT_EQ(TermReadDescription("xterm-test").lineFeedDown, c.down) << (c.cud1 ? c.cud1 : "-");
+  }
+}
+
+// The real library on the system's database (ncurses-base): an emulator, a
+// multiplexer, the Linux console, terminals without colours, and one that
+// can't place the cursor.
 TEST(TerminalDescriptionDatabase, ReadsTheEntriesPick6MeetsMost) {
   TerminalDescription xterm = TermReadDescription("xterm-256color");
   EXPECT_TRUE(xterm.known && xterm.placesCursor && xterm.erasesInColour);
-  EXPECT_EQ(Str(xterm.eraseCellsBefore) + "7" + Str(xterm.eraseCellsAfter), "\x1b[7X");
-  EXPECT_EQ(Str(xterm.wrapOff), "\x1b[?7l");
-  EXPECT_GT(xterm.cursorShow.size, 0);
+  EXPECT_GT(xterm.formats[kDescSetaf].size, 50) << "setaf kept whole";
+  EXPECT_EQ(xterm.colours, kDescSixteenColours);
+  EXPECT_EQ(Str(xterm.foreground[12]), "\x1b[94m");
+  EXPECT_EQ(Str(xterm.sent[kDescRmam]), "\x1b[?7l");
+  EXPECT_GT(xterm.sent[kDescCnorm].size, 0);
 
   TerminalDescription screen = TermReadDescription("screen");
   EXPECT_TRUE(screen.known && screen.placesCursor && screen.autowrap && screen.wrapDeferred);
   EXPECT_FALSE(screen.erasesInColour);
+
+  TerminalDescription linux = TermReadDescription("linux");
+  EXPECT_EQ(linux.colours, kDescEightColours);
+  EXPECT_EQ(linux.shownBits, 0xFF);
+
+  for (const char* name : {"vt100", "vt52"}) {
+    TerminalDescription plain = TermReadDescription(name);
+    EXPECT_TRUE(plain.placesCursor) << name;
+    EXPECT_EQ(plain.colours, kDescNoColours) << name;
+    EXPECT_EQ(plain.shownBits, 0) << name;
+  }
+  EXPECT_EQ(Str(TermReadDescription("vt100").sent[kDescCuf1]), "\x1b[C") << "padding taken out";
+  EXPECT_FALSE(TermReadDescription("vt52").autowrap);
 
   TerminalDescription dumb = TermReadDescription("dumb");
   EXPECT_TRUE(dumb.known);

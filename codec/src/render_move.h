@@ -1,0 +1,46 @@
+// The renderer's cursor moves: every way the terminal's entry offers of
+// getting from one cell to another (cup; home, CR or nothing first; then
+// vpa or a relative step down or up, and hpa or a relative step across),
+// each costed by the length of the entry's strings, the cheapest chosen,
+// as a curses-style cursor optimisation does. The expansions of the
+// parametrised strings are cached by parameter, filled as moves ask.
+#pragma once
+
+#include "description.h"
+
+// LF as a step of a move, where the entry's cud1 or ind is LF.
+constexpr int kMoveLineFeed = -1;
+
+struct MoveStep {
+  int what;  // a DescCapability, or kMoveLineFeed
+  int a;     // for one without parameters (and LF): how many times; else its parameters
+  int b;
+};
+
+// The cost of no way at all.
+constexpr int kMoveNone = 1 << 20;
+// A move costing more is not considered: it bounds a frame's size.
+constexpr int kMoveMaxCost = 3 * kDescMaxString;
+
+struct Move {
+  int cost;  // its bytes; kMoveNone: the entry gives no way
+  int steps;
+  MoveStep step[3];
+};
+
+// Keeps the cache for terminal: it is emptied whenever terminal's
+// parametrised strings differ from those it was filled for.
+void MoveCacheFor(const TerminalDescription& terminal);
+
+// The expansion of a capability with parameters (kDescCup .. kDescIch) for
+// a, and b for cup's column, from the cache; size 0 where the entry gives
+// none. Valid until the next call.
+const DescString& MoveExpansion(const TerminalDescription& terminal, int capability, int a, int b = 0);
+
+// The cheapest move from (fromColumn, fromRow), either -1 when unknown, to
+// (column, row) on the screen. With the column unknown the cursor may be
+// waiting after the last column for a wrap, where a relative move lands
+// differently on different terminals: the column is then set absolutely
+// (CR or hpa) before any relative step. LF never scrolls here: the target
+// is on the screen, and the output isn't post-processed in raw mode.
+Move MoveBest(const TerminalDescription& terminal, int fromColumn, int fromRow, int column, int row);

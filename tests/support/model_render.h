@@ -1,0 +1,118 @@
+// Between the renderer and the model terminal, for the renderer's tests and
+// its fuzz target: the description the renderer is given for a model
+// entry, the model entry of the built-in dialect, and the judgement of
+// whether the model shows the grid. What the model should show is read
+// from the entry itself, not from the description made of it.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "description.h"
+#include "device.h"
+#include "glyphs.h"
+#include "model_terminal.h"
+
+namespace model_render {
+
+// The entry DescriptionOf reads, for the duration of the call.
+inline const ModelEntry*& ReadEntry() {
+  static const ModelEntry* entry = nullptr;
+  return entry;
+}
+
+inline int EntryFlag(const char* name) {
+  const ModelEntry& e = *ReadEntry();
+  std::string flag = name;
+  return (flag == "am" && e.autowrap) || (flag == "xenl" && e.wrapDeferred) || (flag == "bce" && e.erasesInColour);
+}
+
+inline int EntryNumber(const char* name) {
+  return std::strcmp(name, "colors") == 0 && ReadEntry()->colors > 0 ? ReadEntry()->colors : -1;
+}
+
+inline const char* EntryString(const char* name) {
+  auto found = ReadEntry()->strings.find(name);
+  return found == ReadEntry()->strings.end() ? nullptr : found->second.c_str();
+}
+
+// The description the terminal layer would make of entry.
+inline TerminalDescription DescriptionOf(const ModelEntry& entry) {
+  ReadEntry() = &entry;
+  TerminalDescription description = DescFromEntry(DescEntry{EntryFlag, EntryNumber, EntryString});
+  ReadEntry() = nullptr;
+  return description;
+}
+
+// The built-in dialect as an entry: the strings it is made of.
+inline ModelEntry BuiltInEntry() {
+  const TerminalDescription& d = DescBuiltIn();
+  ModelEntry entry;
+  for (int cap = 0; cap < kDescCapabilities; ++cap)
+    if (d.formats[cap].size > 0)
+      entry.strings[DescCapabilityName(static_cast<DescCapability>(cap))] = d.formats[cap].text;
+  entry.autowrap = d.autowrap;
+  entry.wrapDeferred = d.wrapDeferred;
+  entry.erasesInColour = d.erasesInColour;
+  entry.colors = d.colors;
+  return entry;
+}
+
+inline bool Has(const ModelEntry& entry, const char* name) { return entry.strings.count(name) > 0; }
+
+// Whether the entry leaves the bottom-right cell of a screen columns wide
+// unpainted: writing it wraps at once and scrolls (am without xenl, and no
+// rmam with smam), and it can't insert a glyph before it.
+inline bool CornerLeft(const ModelEntry& entry, int columns) {
+  bool wrapsAtOnce = entry.autowrap && !entry.wrapDeferred && !(Has(entry, "rmam") && Has(entry, "smam"));
+  bool inserts = Has(entry, "ich1") || Has(entry, "ich") || (Has(entry, "smir") && Has(entry, "rmir"));
+  return wrapsAtOnce && (columns < 2 || !inserts);
+}
+
+// The entry's colours as the renderer is to use them: 0 (none), 8 or 16.
+inline int ColoursOf(const ModelEntry& entry) {
+  if (entry.colors < 8 || !Has(entry, "setaf") || !Has(entry, "setab")) return 0;
+  return entry.colors >= 16 ? 16 : 8;
+}
+
+// Empty when the model shows exactly the part of grid on it: no fault,
+// each cell's glyph (utf8 or its ASCII stand-in), its colours where the
+// entry has them (a blank by its background alone; bright as bold with
+// eight colours, blink as blink, where the entry has them and sgr0), and
+// the grid's cursor, clamped onto the visible grid, shown. Else what is
+// wrong first.
+inline std::string Mismatch(const ModelTerminal& model, const ModelEntry& entry, const DeviceScreen& grid, bool utf8) {
+  if (!model.Faults().empty()) return "faults:\n" + model.FaultText();
+  int columns = std::min(model.Columns(), grid.columns), rows = std::min(model.Rows(), grid.rows);
+  int colours = ColoursOf(entry);
+  bool resets = Has(entry, "sgr0");
+  bool bold = colours == 8 && resets && Has(entry, "bold");
+  bool blink = colours > 0 && resets && Has(entry, "blink");
+  bool cornerLeft = CornerLeft(entry, model.Columns());
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      if (cornerLeft && c == model.Columns() - 1 && r == model.Rows() - 1) continue;
+      DeviceCell cell = grid.cells[r][c];
+      const ModelCell& shown = model.Cell(c, r);
+      std::string where = "cell " + std::to_string(c) + "," + std::to_string(r) + ": ";
+      char32_t glyph = utf8 ? GlyphCodePoint(cell.character) : static_cast<uint8_t>(GlyphAscii(cell.character));
+      if (shown.glyph != glyph) return where + "glyph " + std::to_string(shown.glyph) + " for " + std::to_string(glyph);
+      if (colours == 0) continue;
+      int background = cell.attribute >> 4 & 7;
+      if (shown.background != background) return where + "background " + std::to_string(shown.background);
+      if (glyph == U' ') continue;
+      int foreground = colours == 16 ? cell.attribute & 15 : cell.attribute & 7;
+      if (shown.foreground != foreground) return where + "foreground " + std::to_string(shown.foreground);
+      if (shown.bold != (bold && (cell.attribute & 8) != 0)) return where + "bold " + std::to_string(shown.bold);
+      if (shown.blink != (blink && (cell.attribute & 0x80) != 0)) return where + "blink " + std::to_string(shown.blink);
+    }
+  int column = std::clamp(grid.cursorColumn, 0, columns - 1), row = std::clamp(grid.cursorRow, 0, rows - 1);
+  if (model.CursorColumn() != column || model.CursorRow() != row)
+    return "cursor at " + std::to_string(model.CursorColumn()) + "," + std::to_string(model.CursorRow()) + " for " +
+           std::to_string(column) + "," + std::to_string(row);
+  if (!model.CursorVisible()) return "cursor hidden";
+  return "";
+}
+
+}  // namespace model_render
