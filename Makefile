@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 45
-FUZZ_TARGETS := keys dialogue
+FUZZ_TARGETS := keys dialogue render
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
