@@ -51,7 +51,8 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
   if (f.columns > 0 && f.rows > 0) {
     int column = std::clamp(grid.cursorColumn, 0, f.columns - 1);
     int row = std::clamp(grid.cursorRow, 0, f.rows - 1);
-    PlaceCursor(&f, column, row);
+    // A move alone: cells re-sent only to reach a cell that is drawn.
+    MoveCursor(&f, column, row, false);
   }
   if (hide) AppendString(&f, terminal.sent[kDescCnorm]);
   front->valid = true;

@@ -231,17 +231,19 @@ bool ResendGap(Frame* f, int column, int moveCost) {
   return true;
 }
 
-bool PlaceCursor(Frame* f, int column, int row) {
+bool MoveCursor(Frame* f, int column, int row, bool resend) {
   RenderFront* front = f->front;
   if (front->cursorColumn == column && front->cursorRow == row) return true;
   Move move = MoveFrom(*f, column, row);
-  bool resent = front->cursorRow == row && ResendGap(f, column, move.cost);
+  bool resent = resend && front->cursorRow == row && ResendGap(f, column, move.cost);
   if (!resent && move.cost == kMoveNone) return false;
   if (!resent) AppendMove(f, move);
   front->cursorColumn = column;
   front->cursorRow = row;
   return true;
 }
+
+bool PlaceCursor(Frame* f, int column, int row) { return MoveCursor(f, column, row, true); }
 
 void DrawCell(Frame* f, int column, int row) {
   if (IsWrappingCorner(*f, column, row)) {

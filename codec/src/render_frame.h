@@ -94,9 +94,12 @@ void DefaultColours(Frame* f);
 // bytes than the move. Returns whether it did.
 bool ResendGap(Frame* f, int column, int moveCost);
 
-// Moves the terminal's cursor to (column, row) the cheapest way, re-sending
-// the cells in between where that is shorter. False, with nothing sent,
-// where the entry gives no way there.
+// Moves the terminal's cursor to (column, row) the cheapest way, with
+// resend re-sending the cells in between where that is shorter. False,
+// with nothing sent, where the entry gives no way there.
+bool MoveCursor(Frame* f, int column, int row, bool resend);
+
+// MoveCursor with resending, on the way to a cell to draw.
 bool PlaceCursor(Frame* f, int column, int row);
 
 // Sends the grid's cell at (column, row): the cursor there, its colours,

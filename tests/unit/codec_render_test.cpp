@@ -305,6 +305,13 @@ TEST_F(Render, ShortUnchangedGapIsResentRatherThanJumped) {
   Write(3, 2, "Y");
   EXPECT_EQ(Frame(), "\n\nXbcY\x1b[H");
   ExpectShowsGrid();
+  // The cursor's own place, behind a prompt, is reached by a move: cells
+  // are re-sent only on the way to one that is drawn.
+  Write(10, 2, "> ");
+  grid.cursorColumn = 12;
+  grid.cursorRow = 2;
+  EXPECT_EQ(Frame(), "\x1b[3;11H>\x1b[C");
+  ExpectShowsGrid();
 }
 
 TEST_F(Render, InvalidatedFrontRepaintsEverything) {
