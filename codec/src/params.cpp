@@ -46,13 +46,6 @@ struct Code {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Whether c is one of the bytes of set (never so for NUL).
-bool OneOf(const char* set, char c) {
-  for (; *set; ++set)
-    if (*set == c) return true;
-  return false;
-}
-
 // Digits at *text as a count, saturating at kMaxCount; none reads as 0.
 void ReadCount(const char** text, int* count) {
   *count = 0;
@@ -114,11 +107,22 @@ bool ReadCode(const char* text, Code* code) {
   const char c = text[1];
   code->op = c;
   code->end = text + 2;
-  if (OneOf("!~", c) || OneOf("+-*/m&|^=><AO", c)) {
-    code->kind = OneOf("!~", c) ? kUnary : kBinary;
-    return true;
-  }
   switch (c) {
+    case '!':
+    case '~': code->kind = kUnary; return true;
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case 'm':
+    case '&':
+    case '|':
+    case '^':
+    case '=':
+    case '>':
+    case '<':
+    case 'A':
+    case 'O': code->kind = kBinary; return true;
     case '%': code->kind = kPercent; return true;
     case 'c': code->kind = kChar; return true;
     case 'i': code->kind = kIncrement; return true;

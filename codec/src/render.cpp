@@ -2,6 +2,7 @@
 #include "render.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "render_colour.h"
@@ -12,9 +13,10 @@
 namespace {
 
 // Builds the frame, from the erase that first says; returns its size, and
-// fills out unless it is null.
+// fills out unless it is null. Only counting, it stops once the count is
+// past limit, which the way it is compared with has beaten.
 size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const RenderTarget& target, const Plan& plan,
-             EraseFirst first, RenderOutput* out) {
+             EraseFirst first, RenderOutput* out, size_t limit = SIZE_MAX) {
   Frame f = MakeFrame(&grid, front, target, out);
   const TerminalDescription& terminal = *f.terminal;
   if (f.repaint) RenderInvalidate(front);
@@ -34,6 +36,7 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
     f.repaint = false;
   }
   for (int row = 0; row < f.rows; ++row) {
+    if (!out && f.size > limit) return f.size;
     if (first == kEraseBelow && row == plan.belowRow) EraseBelow(&f, row, plan.belowAttribute);
     int end = RowEnd(f, row);
     for (int column = 0; column < end;) {
@@ -127,14 +130,14 @@ void RenderFrame(const DeviceScreen& grid, int bells, RenderFront* front, const 
   EraseFirst choice = out != nullptr && out->overflow ? kEraseNothing : kEraseScreen;
   if (plan.belowRow > 0) {
     CopyShown(*front, &other, probe.columns, probe.rows);
-    size_t below = Build(grid, bells, &other, target, plan, kEraseBelow, nullptr);
+    size_t below = Build(grid, bells, &other, target, plan, kEraseBelow, nullptr, best);
     if (below <= best) {
       best = below;
       choice = kEraseBelow;
     }
   }
   CopyShown(*front, &other, probe.columns, probe.rows);
-  if (Build(grid, bells, &other, target, plan, kEraseNothing, nullptr) <= best) choice = kEraseNothing;
+  if (Build(grid, bells, &other, target, plan, kEraseNothing, nullptr, best) <= best) choice = kEraseNothing;
   if (choice == kEraseScreen) {
     CopyShown(scratch, front, probe.columns, probe.rows);
   } else {

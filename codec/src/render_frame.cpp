@@ -111,8 +111,19 @@ Frame MakeFrame(const DeviceScreen* grid, RenderFront* front, const RenderTarget
   int columns = grid ? std::min(grid->columns, target.columns) : 0;
   int rows = grid ? std::min(grid->rows, target.rows) : 0;
   bool wrapStaysOn = terminal->autowrap && terminal->sent[kDescRmam].size == 0;
-  return Frame{grid,  front,   &target, terminal,      out,         0,
-               false, columns, rows,    !front->valid, wrapStaysOn, Drawns().glyph[target.utf8]};
+  return Frame{grid,
+               front,
+               &target,
+               terminal,
+               out,
+               0,
+               false,
+               columns,
+               rows,
+               !front->valid,
+               wrapStaysOn,
+               Drawns().glyph[target.utf8],
+               terminal->shownBits};
 }
 
 void Append(Frame* f, const char* bytes, size_t size) {
@@ -150,30 +161,10 @@ Move MoveFrom(const Frame& f, int column, int row) {
   return MoveBest(*f.terminal, f.front->cursorColumn, f.front->cursorRow, column, row);
 }
 
-bool IsBlank(uint8_t character, Drawn drawn) { return drawn[character] == ' '; }
-
-int Background(int attribute) { return (attribute >> 4) & 0x07; }
-
-int ShownOf(const Frame& f, DeviceCell cell) { return Shown(*f.terminal, cell.attribute); }
-
-bool ColoursDraw(const Frame& f, int attribute, DeviceCell cell) {
-  if (attribute < 0) return false;
-  int wanted = ShownOf(f, cell);
-  return attribute == wanted || (IsBlank(cell.character, f.drawn) && Background(attribute) == Background(wanted));
-}
-
-bool LooksSame(const Frame& f, DeviceCell shown, DeviceCell wanted) {
-  return f.drawn[shown.character] == f.drawn[wanted.character] && ColoursDraw(f, shown.attribute, wanted);
-}
-
-bool NeedsDrawing(const Frame& f, int column, int row) {
-  return f.repaint || !LooksSame(f, f.front->cells[row][column], f.grid->cells[row][column]);
-}
-
 int RowEnd(const Frame& f, int row) {
+  if (f.columns == 0 || !IsWrappingCorner(f, f.columns - 1, row)) return f.columns;
   bool cornerLeft = f.columns < 2 || InsertOne(*f.terminal).before == nullptr;
-  if (f.columns > 0 && IsWrappingCorner(f, f.columns - 1, row) && cornerLeft) return f.columns - 1;
-  return f.columns;
+  return cornerLeft ? f.columns - 1 : f.columns;
 }
 
 int ChangedRows(const Frame& f) {

@@ -23,6 +23,7 @@ struct Frame {
   bool repaint;           // every cell is drawn; the front's cells tell nothing
   bool wrapStaysOn;       // autowrap is on and can't be turned off
   const uint32_t* drawn;  // what the terminal draws for each byte
+  int shownBits;          // the description's: every cell asks
 };
 
 // What the terminal draws for each byte in this frame's mode: the code
@@ -45,27 +46,35 @@ void AppendMove(Frame* f, const Move& move);
 Move MoveFrom(const Frame& f, int column, int row);
 
 // Whether character is drawn as a space.
-bool IsBlank(uint8_t character, Drawn drawn);
+inline bool IsBlank(uint8_t character, Drawn drawn) { return drawn[character] == ' '; }
 
 // The background colour (0-7) of a TextAttribute.
-int Background(int attribute);
+inline int Background(int attribute) { return (attribute >> 4) & 0x07; }
 
 // The attribute of a grid cell as the terminal shows it.
-int ShownOf(const Frame& f, DeviceCell cell);
+inline int ShownOf(const Frame& f, DeviceCell cell) { return cell.attribute & f.shownBits; }
 
 // Whether the terminal's colours, the shown attribute (-1 unknown), draw
 // cell as the grid means it: its own attribute as shown, or for a blank
 // its background alone.
-bool ColoursDraw(const Frame& f, int attribute, DeviceCell cell);
+inline bool ColoursDraw(const Frame& f, int attribute, DeviceCell cell) {
+  if (attribute < 0) return false;
+  int wanted = ShownOf(f, cell);
+  return attribute == wanted || (IsBlank(cell.character, f.drawn) && Background(attribute) == Background(wanted));
+}
 
 // Whether a front cell that shows shown (its attribute as shown) looks like
 // the grid's wanted: the same glyph in the same colours, or blanks on the
 // same background (a blank's foreground and blink show nothing).
-bool LooksSame(const Frame& f, DeviceCell shown, DeviceCell wanted);
+inline bool LooksSame(const Frame& f, DeviceCell shown, DeviceCell wanted) {
+  return f.drawn[shown.character] == f.drawn[wanted.character] && ColoursDraw(f, shown.attribute, wanted);
+}
 
 // Whether the cell at (column, row) must be sent: every cell of a repaint,
 // else one that the terminal shows differently from the grid.
-bool NeedsDrawing(const Frame& f, int column, int row);
+inline bool NeedsDrawing(const Frame& f, int column, int row) {
+  return f.repaint || !LooksSame(f, f.front->cells[row][column], f.grid->cells[row][column]);
+}
 
 // The columns of row that can be drawn: all of the grid's on the terminal,
 // but for the terminal's bottom-right cell where writing it would wrap at

@@ -3,44 +3,42 @@
 
 #include <cstring>
 
-#include "device.h"
 #include "sendable.h"
 
 namespace {
 
-// One cached expansion, valid while its stamp is the cache's.
+// One cached expansion: of capability for parameters a and b, valid while
+// its stamp is the cache's.
 struct Slot {
   uint16_t stamp;
+  uint8_t capability;
+  uint8_t a;
+  uint8_t b;
   DescString text;
 };
 
-// The parametrised capabilities by their one parameter, up to a count or
-// coordinate of the largest grid; cup by row and column.
-constexpr int kCounted = kDescIch - kDescHpa + 1;
-constexpr int kMaxParameter = kDeviceMaxColumns > kDeviceMaxRows ? kDeviceMaxColumns : kDeviceMaxRows;
+// Direct-mapped by capability and parameters: a frame asks for the same few
+// moves again and again, and a small table is only a few pages for
+// start-up to touch, where one slot for every cell would be one a row.
+constexpr int kSlotBits = 8;
+constexpr int kLargestParameter = 255;
 
 struct MoveCache {
   uint16_t stamp;
   DescFormat formats[kDescIch + 1];  // what the slots were expanded from
-  Slot cup[kDeviceMaxRows][kDeviceMaxColumns];
-  Slot counted[kCounted][kMaxParameter + 1];
+  Slot slots[1 << kSlotBits];
 };
 
-// Static: a frame asks for the same few moves again and again, and start-up
-// must not pay for expanding the ones it never asks for.
 MoveCache cache;
 DescString uncached;
 
-bool SameFormat(const DescFormat& a, const DescFormat& b) {
-  return a.size == b.size && std::memcmp(a.text, b.text, a.size) == 0;
+Slot* SlotFor(int capability, int a, int b) {
+  uint32_t key = static_cast<uint32_t>(capability) << 16 | static_cast<uint32_t>(a) << 8 | static_cast<uint32_t>(b);
+  return &cache.slots[(key * 2654435761u) >> (32 - kSlotBits)];
 }
 
-const DescString& Fill(Slot* slot, const TerminalDescription& terminal, int capability, const int* params, int count) {
-  if (slot->stamp != cache.stamp) {
-    DescSendable(terminal.formats[capability], params, count, &slot->text);
-    slot->stamp = cache.stamp;
-  }
-  return slot->text;
+bool SameFormat(const DescFormat& a, const DescFormat& b) {
+  return a.size == b.size && std::memcmp(a.text, b.text, a.size) == 0;
 }
 
 // One way of doing part of a move: a step, or none at no cost.
@@ -126,24 +124,27 @@ void MoveCacheFor(const TerminalDescription& terminal) {
   for (int cap = 0; cap <= kDescIch; ++cap) cache.formats[cap] = terminal.formats[cap];
   if (++cache.stamp == 0) {
     // After 65535 descriptions a stamp comes round again: start afresh.
-    std::memset(cache.cup, 0, sizeof cache.cup);
-    std::memset(cache.counted, 0, sizeof cache.counted);
+    std::memset(cache.slots, 0, sizeof cache.slots);
     cache.stamp = 1;
   }
 }
 
 const DescString& MoveExpansion(const TerminalDescription& terminal, int capability, int a, int b) {
-  if (capability == kDescCup) {
-    const int params[2] = {a, b};
-    if (a >= 0 && a < kDeviceMaxRows && b >= 0 && b < kDeviceMaxColumns)
-      return Fill(&cache.cup[a][b], terminal, capability, params, 2);
-    DescSendable(terminal.formats[capability], params, 2, &uncached);
+  const int params[2] = {a, b};
+  int count = capability == kDescCup ? 2 : 1;
+  if (a < 0 || a > kLargestParameter || b < 0 || b > kLargestParameter) {
+    DescSendable(terminal.formats[capability], params, count, &uncached);
     return uncached;
   }
-  if (capability >= kDescHpa && capability <= kDescIch && a >= 0 && a <= kMaxParameter)
-    return Fill(&cache.counted[capability - kDescHpa][a], terminal, capability, &a, 1);
-  DescSendable(terminal.formats[capability], &a, 1, &uncached);
-  return uncached;
+  Slot* slot = SlotFor(capability, a, b);
+  if (slot->stamp != cache.stamp || slot->capability != capability || slot->a != a || slot->b != b) {
+    slot->stamp = cache.stamp;
+    slot->capability = static_cast<uint8_t>(capability);
+    slot->a = static_cast<uint8_t>(a);
+    slot->b = static_cast<uint8_t>(b);
+    DescSendable(terminal.formats[capability], params, count, &slot->text);
+  }
+  return slot->text;
 }
 
 Move MoveBest(const TerminalDescription& t, int fromColumn, int fromRow, int column, int row) {
@@ -151,22 +152,22 @@ Move MoveBest(const TerminalDescription& t, int fromColumn, int fromRow, int col
   int cup = MoveExpansion(t, kDescCup, row, column).size;
   Part absolute{true, {kDescCup, row, column}, cup > 0 ? cup : kMoveNone};
   Offer(&best, &absolute, 1);
+  if (fromRow < 0) fromColumn = -1;
+  // Each part once: the ways below share them.
+  Part fromLeft = Horizontal(t, 0, column);
+  Part down = Vertical(t, fromRow, row);
   if (t.sent[kDescHome].size > 0) {
-    Part parts[3] = {Fixed(t, kDescHome), Vertical(t, 0, row), Horizontal(t, 0, column)};
+    Part parts[3] = {Fixed(t, kDescHome), Vertical(t, 0, row), fromLeft};
     Offer(&best, parts, 3);
   }
-  if (fromRow < 0) fromColumn = -1;
   if (fromRow >= 0 && t.sent[kDescCr].size > 0) {
     // CR first: it also ends a wait for a wrap, on every terminal.
-    Part parts[3] = {Fixed(t, kDescCr), Vertical(t, fromRow, row), Horizontal(t, 0, column)};
+    Part parts[3] = {Fixed(t, kDescCr), down, fromLeft};
     Offer(&best, parts, 3);
   }
-  if (fromColumn >= 0) {
-    Part parts[2] = {Vertical(t, fromRow, row), Horizontal(t, fromColumn, column)};
-    Offer(&best, parts, 2);
-  } else {
-    Part parts[2] = {Horizontal(t, -1, column), Vertical(t, fromRow, row)};
-    Offer(&best, parts, 2);
-  }
+  // With the column unknown, only an absolute way across, and that first.
+  Part parts[2] = {fromColumn >= 0 ? down : Horizontal(t, -1, column),
+                   fromColumn >= 0 ? Horizontal(t, fromColumn, column) : down};
+  Offer(&best, parts, 2);
   return best;
 }
