@@ -80,6 +80,6 @@ fi
 {
   echo "make test needs tools that this machine lacks:"
   printf '  %s\n' "${tools[@]}"
-  echo "On Debian: apt-get install ${packages[*]} (as root), or run .ci/run, which installs them."
+  echo "On Debian, as root: apt-get install ${packages[*]} (.ci/run does this)."
 } >&2
 exit 1
