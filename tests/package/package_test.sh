@@ -27,6 +27,12 @@ arch=$(dpkg --print-architecture)
 deb=$work/pick6_${version}_${arch}.deb
 [[ -f $deb ]] || { ls "$work" >&2; echo "FAIL: no $deb" >&2; exit 1; }
 
+# The sanitizer build's binary links the sanitizers' runtimes and goes
+# without the hardening flags: its package is checked for its files, and the
+# binary's own checks are the shipped build's.
+shipped=true
+grep -qx 'PICK6_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" && shipped=false
+
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == pick6 ]] || fail "Package is '$(field Package)'"
 [[ $(field Version) == "$version" ]] || fail "Version is '$(field Version)'"
@@ -35,6 +41,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 # Computed from the binary: the C library and tinfo, shared, with the
 # versions they need, and nothing else (the C++ runtime is linked in).
 depends='^libc6 \(>= [0-9.]+\), libtinfo6 \(>= [0-9.]+\)$'
+$shipped || depends='(^|, )libc6 \(>= [0-9.]+\), .*libtinfo6 \(>= [0-9.]+\)(,|$)'
 [[ $(field Depends) =~ $depends ]] || fail "Depends is '$(field Depends)'"
 [[ -n $(field Maintainer) ]] || fail "no Maintainer"
 [[ $(field Description | sed -n '2,$p') == *[a-z]* ]] || fail "no extended description"
@@ -99,25 +106,29 @@ cmp -s "$deb" "$work/again/$(basename "$deb")" || fail "a second package of the 
 binary=$work/root/usr/bin/pick6
 sections=$(readelf -S -W "$binary")
 [[ $sections != *' .symtab '* && $sections != *' .comment '* ]] || fail "the binary has .symtab or .comment"
-symbols=$(readelf --dyn-syms -W "$binary")
-[[ $symbols == *' __stack_chk_fail'* ]] || fail "the binary has no stack protector"
-[[ $symbols =~ \ __[a-z]+_chk ]] || fail "the binary has no fortified calls"
-readelf -l -W "$binary" | grep -q GNU_RELRO || fail "the binary has no RELRO"
-readelf -d -W "$binary" | grep -qE 'FLAGS.*\bNOW\b' || fail "the binary does not bind at start-up"
+if $shipped; then
+  symbols=$(readelf --dyn-syms -W "$binary")
+  [[ $symbols == *' __stack_chk_fail'* ]] || fail "the binary has no stack protector"
+  [[ $symbols =~ \ __[a-z]+_chk ]] || fail "the binary has no fortified calls"
+  readelf -l -W "$binary" | grep -q GNU_RELRO || fail "the binary has no RELRO"
+  readelf -d -W "$binary" | grep -qE 'FLAGS.*\bNOW\b' || fail "the binary does not bind at start-up"
+fi
 [[ $("$binary" --version) == "pick6 $version" ]] || fail "the packaged binary's --version"
 rows=$("$binary" --print 49 3 | grep -cE '^[0-9]+( [0-9]+){5}$') || true
 [[ $rows == 3 ]] || fail "the packaged binary's --print 49 3 gave $rows rows"
 
 # lintian, where it is installed: no tag at all, of any severity.
-if command -v lintian >/dev/null; then
+if ! $shipped; then
+  echo "the sanitizer build: its binary is not checked with lintian"
+elif command -v lintian >/dev/null; then
   # Its standard error holds its own notes (such as running as root).
   tags=$(lintian --pedantic --display-info --display-experimental --show-overrides "$deb" 2>"$work/lintian.log") ||
     fail "lintian failed: $(cat "$work/lintian.log")"
-  [[ -z $tags ]] || fail "lintian:
-$tags"
+  if [[ -z $tags ]]; then echo "lintian --pedantic: no tags"; else fail "lintian:
+$tags"; fi
 else
   echo "lintian is not installed: the package is not checked with it"
 fi
 
-((failures == 0)) && echo "package $(basename "$deb"): fields, contents, binary and lintian as expected"
+((failures == 0)) && echo "package $(basename "$deb"): fields, contents and binary as expected"
 exit $((failures > 0))
