@@ -42,10 +42,17 @@ fuzzer() {
   rm -rf "$dir"
   return $status
 }
-# The terminal types that the end-to-end tests run under.
+# The terminal types that the end-to-end tests run under, in the system's
+# terminfo database.
 terminfo() {
-  local type
-  for type in "$@"; do infocmp "$type" || return; done
+  local type dir found
+  for type in "$@"; do
+    found=false
+    for dir in /etc/terminfo /lib/terminfo /usr/share/terminfo; do
+      [[ -e $dir/${type:0:1}/$type ]] && found=true
+    done
+    $found || return
+  done
 }
 
 need cmake cmake command_of cmake
