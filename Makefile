@@ -1,4 +1,7 @@
 # Two commands do all the set-up: `make run` and `make test`.
+# The program alone, as a user builds it (run, install, package), and the
+# test builds: the tests, and warnings as errors.
+PROGRAM_BUILD ?= build-program
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
@@ -8,33 +11,45 @@ FUZZ_TARGETS := keys dialogue
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-# Configures build directory $(1) with options $(2), once.
+# Configures test build directory $(1) with options $(2), once.
 configure = @test -f $(1)/build.ninja || cmake -S . -B $(1) -G Ninja -DPICK6_WERROR=ON $(2)
+# The program's build needs no GoogleTest, and a newer compiler's new
+# warning does not stop it.
+configure_program = @test -f $(PROGRAM_BUILD)/build.ninja || \
+                    cmake -S . -B $(PROGRAM_BUILD) -G Ninja -DPICK6_TESTS=OFF
 
 # Every C and C++ file of the project, for the format check.
 FORMAT_FILES := $(shell find main.cpp status device console codec terminal random dialogue tests bench \
                   -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
-.PHONY: run program install package test unit format format-check build build-asan fuzz bench clean
+.PHONY: run program program-all install package test tools-check unit format format-check build build-asan fuzz \
+        bench clean
 
-# The program alone, so that a first run takes seconds; the tests are
-# built by `make build` and `make test`.
+# The program alone, so that a first run takes seconds.
 run: program
-	./$(BUILD)/pick6
+	./$(PROGRAM_BUILD)/pick6
 
 program:
-	$(call configure,$(BUILD))
-	cmake --build $(BUILD) -j $(JOBS) --target pick6
+	$(configure_program)
+	cmake --build $(PROGRAM_BUILD) -j $(JOBS) --target pick6
 
-# The program and its manual page under $(DESTDIR)$(PREFIX).
-install: program
-	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
+# Everything that is installed: the binary, the manual page and the
+# changelog compressed, the copyright file.
+program-all:
+	$(configure_program)
+	cmake --build $(PROGRAM_BUILD) -j $(JOBS)
 
-# A Debian package of the program and its manual page, left in the project
-# root as pick6_VERSION_ARCH.deb.
-package: program
-	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/package
-	cp $(BUILD)/package/pick6_*.deb .
+# The program, stripped, its manual page and its copyright and changelog
+# under $(DESTDIR)$(PREFIX).
+install: program-all
+	DESTDIR='$(DESTDIR)' cmake --install $(PROGRAM_BUILD) --prefix '$(PREFIX)' --strip
+
+# A Debian package of the same, left in the project root as
+# pick6_VERSION_ARCH.deb.
+package: program-all
+	rm -rf $(PROGRAM_BUILD)/package
+	cpack --config $(PROGRAM_BUILD)/CPackConfig.cmake -B $(PROGRAM_BUILD)/package
+	cp $(PROGRAM_BUILD)/package/pick6_*.deb .
 
 build:
 	$(call configure,$(BUILD))
@@ -44,12 +59,17 @@ build-asan:
 	$(call configure,$(ASAN_BUILD),-DPICK6_SANITIZE=ON)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# The format check and the bounded fuzz run come first so that the test
-# runs' summaries close the output.
-test: format-check build build-asan
+# The tools first, all named at once if any is missing; then the format
+# check and the bounded fuzz run, so that the test runs' summaries close
+# the output.
+test: tools-check
+	$(MAKE) format-check build build-asan
 	$(MAKE) fuzz
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+tools-check:
+	@tests/tools.sh
 
 # The unit tests alone, in seconds: no binary, no terminal, no fuzzing.
 unit:
@@ -87,4 +107,4 @@ bench: build
 	python3 bench/run_bench.py $(BUILD)/pick6
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) pick6_*.deb
+	rm -rf $(PROGRAM_BUILD) $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) pick6_*.deb
