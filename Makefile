@@ -19,7 +19,7 @@ configure_program = @test -f $(PROGRAM_BUILD)/build.ninja || \
                     cmake -S . -B $(PROGRAM_BUILD) -G Ninja -DPICK6_TESTS=OFF
 
 # Every C and C++ file of the project, for the format check.
-FORMAT_FILES := $(shell find main.cpp status device console codec terminal random dialogue tests bench \
+FORMAT_FILES := $(shell find main.cpp command_line.cpp command_line.h status device console codec terminal random dialogue tests bench \
                   -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
 .PHONY: run program program-all install package test tools-check unit format format-check build build-asan fuzz \
