@@ -6,6 +6,9 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 FUZZ_BUILD ?= build-fuzz
+WIN_BUILD  ?= build-win
+WIN_TEST_BUILD ?= build-win-test
+WINE_BUILD ?= build-wine
 FUZZ_SECONDS ?= 45
 FUZZ_TARGETS := keys dialogue
 PREFIX     ?= /usr/local
@@ -19,11 +22,12 @@ configure_program = @test -f $(PROGRAM_BUILD)/build.ninja || \
                     cmake -S . -B $(PROGRAM_BUILD) -G Ninja -DPICK6_TESTS=OFF
 
 # Every C and C++ file of the project, for the format check.
-FORMAT_FILES := $(shell find main.cpp command_line.cpp command_line.h status device console codec terminal random dialogue tests bench \
+FORMAT_FILES := $(shell find main.cpp command_line.cpp command_line.h status device console codec terminal winconsole \
+                  random dialogue tests bench \
                   -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
 .PHONY: run program program-all install package test tools-check unit format format-check build build-asan fuzz \
-        bench clean
+        bench windows windows-package wine-test clean
 
 # The program alone, so that a first run takes seconds.
 run: program
@@ -67,6 +71,7 @@ test: tools-check
 	$(MAKE) fuzz
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) wine-test
 
 tools-check:
 	@tests/tools.sh
@@ -102,9 +107,35 @@ fuzz:
 	  grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec)' $(FUZZ_BUILD)/fuzz_$$t.log; \
 	done
 
+# pick6.exe for 64-bit Windows, cross-compiled with mingw-w64 and linked
+# statically (it imports system DLLs only), as a user builds it; and its
+# zip with the README and the licence, left in the project root.
+windows:
+	@test -f $(WIN_BUILD)/build.ninja || cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target pick6
+
+windows-package: windows
+	rm -rf $(WIN_BUILD)/package
+	cpack --config $(WIN_BUILD)/CPackConfig.cmake -B $(WIN_BUILD)/package
+	cp $(WIN_BUILD)/package/pick6-*.zip .
+
+# The Windows build's end-to-end tests under Wine (wine64, tmux, faketime):
+# a Windows build with warnings as errors and the tests' helper, driven from
+# a Linux build of their own that keeps the Wine prefix; its pick6 gives the
+# rows that a frozen second must seed.
+wine-test:
+	@test -f $(WIN_TEST_BUILD)/build.ninja || cmake -S . -B $(WIN_TEST_BUILD) -G Ninja -DPICK6_WERROR=ON \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+	cmake --build $(WIN_TEST_BUILD) -j $(JOBS)
+	$(call configure,$(WINE_BUILD),-DPICK6_WINDOWS_BUILD=$(abspath $(WIN_TEST_BUILD)))
+	cmake --build $(WINE_BUILD) -j $(JOBS) --target pick6 wine_test
+	ctest --test-dir $(WINE_BUILD) --output-on-failure -j $(JOBS) -L wine
+
 # Figures, not tests: output bytes, system calls per key, start-up (bench/README.md).
 bench: build
 	python3 bench/run_bench.py $(BUILD)/pick6
 
 clean:
-	rm -rf $(PROGRAM_BUILD) $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) pick6_*.deb
+	rm -rf $(PROGRAM_BUILD) $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WIN_TEST_BUILD) $(WINE_BUILD) \
+	  pick6_*.deb pick6-*.zip

@@ -42,6 +42,7 @@ fuzzer() {
   rm -rf "$dir"
   return $status
 }
+wine64_present() { command -v wine64 || [[ -x /usr/lib/wine/wine64 ]]; }
 # The terminal types that the end-to-end tests run under, in the system's
 # terminfo database.
 terminfo() {
@@ -78,6 +79,12 @@ need dpkg dpkg-deb command_of dpkg-deb
 need dpkg-dev dpkg-shlibdeps command_of dpkg-shlibdeps
 need file file command_of file
 need lintian lintian command_of lintian
+# The Windows build and its tests under Wine: the mingw-w64 compilers of
+# the win32 thread model, Wine (Debian keeps wine64 off the PATH), and
+# faketime for a frozen clock.
+need g++-mingw-w64-x86-64 "the mingw-w64 C++ compiler" command_of x86_64-w64-mingw32-g++-win32
+need wine64 wine64 wine64_present
+need faketime faketime command_of faketime
 
 if [[ ${1-} == --packages ]]; then
   ((${#packages[@]} == 0)) || printf '%s\n' "${packages[@]}"
