@@ -3,6 +3,7 @@
 // ends the process itself.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -14,9 +15,22 @@
 #include "console.h"
 #include "journal.h"
 #include "pick.h"
+#ifdef _WIN32
+#include "winconsole.h"
+#else
 #include "terminal.h"
+#endif
 
 namespace {
+
+// The backend behind the device: the Windows console, or the Linux terminal.
+#ifdef _WIN32
+int BackendStart() { return WinStart(); }
+void BackendRestore() { WinRestore(); }
+#else
+int BackendStart() { return TermStart(); }
+void BackendRestore() { TermRestore(); }
+#endif
 
 constexpr int kStatusUsage = 2;
 // Picks that did not reach their file: kept rows not saved to the journal,
@@ -113,7 +127,9 @@ int printError = 0;  // errno of the write that failed
 // Hands all of bytes to standard output; 1 when a write fails.
 int WriteOut(const char* bytes, size_t size) {
   while (size > 0) {
-    ssize_t written = write(STDOUT_FILENO, bytes, size);
+    // A batch at a time: Windows' write counts in an unsigned int.
+    auto chunk = static_cast<unsigned>(std::min(size, kPickPrintBatch));
+    ssize_t written = write(STDOUT_FILENO, bytes, chunk);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       printError = written < 0 ? errno : EIO;
@@ -142,7 +158,7 @@ void ExitDialogue(int code) { std::exit(code == 0 && JournalUnsaved() > 0 ? kSta
 // Runs at exit, however the dialogue ended (the quit key, end of input, a
 // signal): the terminal first, so that the line comes after the picture.
 void ReportUnsaved() {
-  TermRestore();
+  BackendRestore();
   int unsaved = JournalUnsaved();
   if (unsaved == 0) return;
   std::fprintf(stderr, "pick6: %d kept %s not saved to ", unsaved, unsaved == 1 ? "row was" : "rows were");
@@ -159,8 +175,11 @@ int OpenJournal(const char* path) {
   }
   savePath = path;
   // A reader that went away then costs rows, which are reported, rather
-  // than ending the program with the terminal still raw.
+  // than ending the program with the terminal still raw. (Windows has no
+  // SIGPIPE, nor a journal yet.)
+#ifdef SIGPIPE
   std::signal(SIGPIPE, SIG_IGN);
+#endif
   return 0;
 }
 
@@ -177,8 +196,8 @@ int main(int argc, char** argv) {
   }
   if (command.savePath != nullptr)
     if (int status = OpenJournal(command.savePath)) return status;
-  if (int status = TermStart()) return status;
-  // Registered after TermStart's restore, so it runs before it.
+  if (int status = BackendStart()) return status;
+  // Registered after the backend's restore, so it runs before it.
   if (savePath != nullptr) std::atexit(ReportUnsaved);
   pickExit = ExitDialogue;
   ConInit();
