@@ -19,6 +19,7 @@ struct WinRect {
   int top;
   int right;
   int bottom;
+  bool operator==(const WinRect&) const = default;
 };
 
 // What the console's window is known to show, over at most the grid's
