@@ -9,9 +9,11 @@
 
 // What one more console call costs, counted in cells rewritten: a frame's
 // changes are taken as one rectangle unless splitting them saves more
-// unchanged cells than this. A call is a round trip to the console's host;
-// a row of 80 cells adds well under a kilobyte to the one call.
-constexpr int kWinCallCells = 160;
+// unchanged cells than this. A call is a round trip to the console's host
+// (under Wine, through the wineserver as well), dearer than copying a
+// screen of 80 x 25 cells more; so on such a screen every frame is one call,
+// and only changes far apart on a large window are written apart.
+constexpr int kWinCallCells = 2048;
 
 // A rectangle of the window, inclusive, 0-based from its top-left cell.
 struct WinRect {

@@ -87,23 +87,35 @@ TEST_F(FrameTest, ChangesGiveTheRectanglesThatPayForTheirCall) {
     const char* name;
     std::vector<Change> changes;
     std::vector<WinRect> rects;
+    int columns = 80;
+    int rows = 25;
   };
   const Case cases[] = {
       {"one cell, as a typed digit's echo", {{58, 6, 1}}, {{58, 6, 58, 6}}},
       {"a row of picks", {{13, 4, 48}}, {{13, 4, 60, 4}}},
       {"two cells of a row: its span", {{2, 9, 1}, {70, 9, 1}}, {{2, 9, 70, 9}}},
       {"two lines of the range entry", {{13, 6, 52}, {7, 7, 63}}, {{7, 6, 69, 7}}},
-      {"rows a few apart: the rows between are cheaper than a call", {{10, 3, 5}, {10, 5, 5}}, {{10, 3, 14, 5}}},
-      {"far apart: a call each", {{3, 2, 1}, {70, 20, 1}}, {{3, 2, 3, 2}, {70, 20, 70, 20}}},
-      {"a title and the last row", {{23, 0, 30}, {6, 24, 70}}, {{23, 0, 52, 0}, {6, 24, 75, 24}}},
+      {"a title, a row and the prompt: one call on 80 x 25", {{23, 0, 30}, {14, 2, 47}, {6, 24, 70}}, {{6, 0, 75, 24}}},
+      {"corners of 80 x 25: still one call", {{0, 0, 1}, {79, 24, 1}}, {{0, 0, 79, 24}}},
+      {"far apart on a large window: a call each",
+       {{3, 2, 1}, {190, 55, 1}},
+       {{3, 2, 3, 2}, {190, 55, 190, 55}},
+       200,
+       60},
+      {"rows close on a large window: one", {{3, 2, 150}, {3, 5, 150}}, {{3, 2, 152, 5}}, 200, 60},
+      {"three bands on a large window: the close two joined",
+       {{0, 0, 200}, {0, 2, 200}, {0, 50, 10}},
+       {{0, 0, 199, 2}, {0, 50, 9, 50}},
+       200,
+       60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Reset(80, 25);
-    Plan(80, 25);
+    Reset(c.columns, c.rows);
+    Plan(c.columns, c.rows);
     for (const Change& change : c.changes)
       for (int i = 0; i < change.length; ++i) Put(change.column + i, change.row, 'x');
-    EXPECT_EQ(Plan(80, 25), c.rects);
+    EXPECT_EQ(Plan(c.columns, c.rows), c.rects);
   }
 }
 
