@@ -3,6 +3,8 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 FUZZ_BUILD ?= build-fuzz
+WIN_BUILD  ?= build-win
+WINE_BUILD ?= build-wine
 FUZZ_SECONDS ?= 45
 FUZZ_TARGETS := keys dialogue
 PREFIX     ?= /usr/local
@@ -12,10 +14,10 @@ DESTDIR    ?=
 configure = @test -f $(1)/build.ninja || cmake -S . -B $(1) -G Ninja -DPICK6_WERROR=ON $(2)
 
 # Every C and C++ file of the project, for the format check.
-FORMAT_FILES := $(shell find main.cpp device console terminal random dialogue tests bench \
+FORMAT_FILES := $(shell find main.cpp device console terminal winconsole random dialogue tests bench \
                   -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
-.PHONY: run program install package test unit format format-check build build-asan fuzz bench clean
+.PHONY: run program install package test unit format format-check build build-asan fuzz bench windows wine-test clean
 
 # The program alone, so that a first run takes seconds; the tests are
 # built by `make build` and `make test`.
@@ -82,9 +84,24 @@ fuzz:
 	  grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec)' $(FUZZ_BUILD)/fuzz_$$t.log; \
 	done
 
+# pick6.exe for 64-bit Windows, cross-compiled with mingw-w64 and linked
+# statically (it imports system DLLs only), and the helper of the Wine tests.
+windows:
+	@test -f $(WIN_BUILD)/build.ninja || cmake -S . -B $(WIN_BUILD) -G Ninja -DPICK6_WERROR=ON \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+# The Windows build's end-to-end tests under Wine (wine64, tmux, faketime),
+# from a Linux build of their own that keeps the Wine prefix; its pick6
+# gives the rows that a frozen second must seed.
+wine-test: windows
+	$(call configure,$(WINE_BUILD),-DPICK6_WINDOWS_BUILD=$(abspath $(WIN_BUILD)))
+	cmake --build $(WINE_BUILD) -j $(JOBS) --target pick6 wine_test
+	ctest --test-dir $(WINE_BUILD) --output-on-failure -j $(JOBS) -L wine
+
 # Figures, not tests: output bytes, system calls per key, start-up (bench/README.md).
 bench: build
 	python3 bench/run_bench.py $(BUILD)/pick6
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) pick6_*.deb
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WINE_BUILD) pick6_*.deb
