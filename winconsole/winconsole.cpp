@@ -130,14 +130,15 @@ bool WriteRect(const WinRect& rect) {
                              COORD{0, 0}, &region) != FALSE;
 }
 
-// Writes the plan's rectangles; after a failed write what the window shows
-// is unknown.
-void WritePlan() {
+// Writes the plan's rectangles. After a failed write what the window shows
+// is unknown: false, and the next frame repaints.
+bool WritePlan() {
   for (int i = 0; i < plan.count; ++i)
     if (!WriteRect(plan.rects[i])) {
       Repaint();
-      return;
+      return false;
     }
+  return true;
 }
 
 void PlaceCursor(int column, int row) {
@@ -170,10 +171,10 @@ void ShowNotice() {
   int length = std::snprintf(notice, sizeof notice, "pick6 needs %d x %d; this terminal is %d x %d",
                              DevScreen().columns, DevScreen().rows, Width(run.window), Height(run.window));
   WinFrameNotice(notice, Width(run.window), Height(run.window), run.outsideAttribute, &front, &plan);
-  WritePlan();
+  if (!WritePlan()) return;
   run.cursorColumn = -1;
   PlaceCursor(std::min(length, Width(run.window) - 1), 0);
-  run.cursorColumn = -1;  // the next frame places it again
+  run.cursorColumn = -1;  // the picture's next frame places it again
   run.noticeShown = true;
 }
 
