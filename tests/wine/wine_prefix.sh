@@ -24,8 +24,9 @@ case $action in
       echo "Wine prefix made in $(( (end - begin) / 1000000 )) ms: $WINEPREFIX"
     fi
     # Its own output elsewhere: it outlives this script, and whoever reads
-    # the script's output would wait for it.
-    "$wineserver" -p </dev/null >/dev/null 2>&1
+    # the script's output would wait for it. One left from a run that was
+    # stopped before its stop refuses to start a second, and serves.
+    "$wineserver" -p </dev/null >/dev/null 2>&1 || true
     begin=$(date +%s%N)
     "$wine64" cmd /c exit 0 </dev/null >/dev/null 2>&1
     end=$(date +%s%N)
