@@ -4,10 +4,11 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(PICK6_MINGW_PREFIX x86_64-w64-mingw32)
-# The win32 thread model: the program makes no threads of its own, and
+# The win32 thread model, whatever Debian's alternatives point the plain
+# names at: the program makes no threads of its own, and
 # the posix model would link winpthread.
-set(CMAKE_C_COMPILER ${PICK6_MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${PICK6_MINGW_PREFIX}-g++)
+set(CMAKE_C_COMPILER ${PICK6_MINGW_PREFIX}-gcc-win32)
+set(CMAKE_CXX_COMPILER ${PICK6_MINGW_PREFIX}-g++-win32)
 set(CMAKE_RC_COMPILER ${PICK6_MINGW_PREFIX}-windres)
 
 # Headers and libraries from the mingw-w64 sysroot only; programs from the host.
