@@ -123,7 +123,7 @@ def record_step(p, is_pick6, label, start, times, caps, pick6_blanks_caps):
     after = screen.state()
     bound = lower_bound(before, after, caps)
     blanks = lower_bound(before, after, pick6_blanks_caps) if is_pick6 else None
-    gaps, again, texts = resent(before, after, p.term.prints)
+    gaps, again, texts = resent(before, after, p.term.prints, caps.forms)
     calls = ("%d/%d" % (io1["syscr"] - io0["syscr"], io1["syscw"] - io0["syscw"])
              if io0 and io1 else "-")
     p.rows.append(dict(label=label, written=len(data), bound=bound, blanks=blanks,
@@ -250,11 +250,12 @@ def measure_output(binary, verbose, terms=TERMS):
             caps = capabilities(term_name)
             print()
             print("-- TERM=%s --" % caps.describe())
-            programs = [Program("pick6", "pick6", [binary], Terminal(bce=caps.bce))]
+            programs = [Program("pick6", "pick6", [binary],
+                                Terminal(bce=caps.bce, term=term_name))]
             if peer:
                 for name, column, args, colours in MODES:
                     programs.append(Program(name, column, [peer] + args, Terminal(
-                        bce=caps.bce, default_colours=colours)))
+                        bce=caps.bce, default_colours=colours, term=term_name)))
             run_lockstep(programs, term_name, caps, caps.glyphs_only())
             compare_screens(programs)
             print_term_table(programs)
