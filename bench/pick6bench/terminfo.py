@@ -12,14 +12,15 @@ from .ansi_forms import AnsiForms
 from .entry import read_entry
 from .entry_forms import EntryForms
 
-# The terminal types measure 1 runs on: one with bce, one without.
-TERMS = ("xterm-256color", "screen-256color")
+# The terminal types measure 1 runs on: two with bce, one without.
+TERMS = ("xterm-256color", "screen-256color", "linux")
 
 # What those offer, for a machine without infocmp or tput. From `infocmp -1`
 # of ncurses 6.4's database.
 KNOWN = {
     "xterm-256color": dict(bce=True, ech=True, rep=True),
     "screen-256color": dict(bce=False, ech=False, rep=False),
+    "linux": dict(bce=True, ech=True, rep=False),
 }
 
 
