@@ -223,6 +223,8 @@ def greedy(p, caps):
         n, wrong = best_render(before, after, caps)
         faults += bool(wrong)
         if n is None:
+            print("  the bench's greedy renderer: no choice of it left the screen of %s"
+                  % r["label"])
             return
         total += n
         if n < r["bound"]:
@@ -231,9 +233,11 @@ def greedy(p, caps):
             fulls.append("%s %d" % (r["label"].split(" (")[0], n))
     b = sum(r["bound"] for r in p.rows)
     print("  the bench's greedy renderer on these screens: %d bytes, %s x the bound; "
-          "full-screen steps %s%s" % (total, ratio(total, b), ", ".join(fulls),
-                                      "; BELOW THE BOUND at %s" % ", ".join(below) if below
-                                      else ""))
+          "full-screen steps %s%s%s" % (
+              total, ratio(total, b), ", ".join(fulls),
+              "; BELOW THE BOUND at %s" % ", ".join(below) if below else "",
+              "; at %d step(s) one of its choices LEFT ANOTHER SCREEN on the emulator"
+              % faults if faults else ""))
 
 
 def measure_output(binary, verbose, terms=TERMS):
