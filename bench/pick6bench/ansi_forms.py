@@ -137,9 +137,11 @@ class AnsiForms:
         self.has_ech, self.has_rep = ech, rep
 
     def move(self, frm, to):
+        """The cheapest move in ANSI spelling (see move_bytes)."""
         return move_bytes(frm, to)
 
     def sgr_for(self, pen, want, fields):
+        """The cheapest SGR change and the pen it leaves (see sgr_for)."""
         return sgr_for(pen, want, fields)
 
     def canonical(self, pen):
@@ -147,6 +149,7 @@ class AnsiForms:
         return pen
 
     def wire(self, pen):
+        """A pen is held as it was drawn."""
         return pen
 
     def rep(self, glyph, n):
@@ -154,7 +157,9 @@ class AnsiForms:
         return glyph + csi_n(n - 1, "b")
 
     def ech(self, n):
+        """ECH for n cells, the count left out where it is 1."""
         return csi_n(n, "X")
 
     def show(self, visible):
+        """DECTCEM: the cursor shown or hidden."""
         return "\x1b[?25h" if visible else "\x1b[?25l"

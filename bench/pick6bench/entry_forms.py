@@ -132,6 +132,7 @@ class EntryForms:
 
     @staticmethod
     def both(a, b):
+        """Two steps one after the other, None where either is missing."""
         return None if a is None or b is None else a + b
 
     # -- colours and attributes --
@@ -235,6 +236,7 @@ class EntryForms:
         return reps[glyph][n - 1] if reps and glyph in reps and n <= len(reps[glyph]) else None
 
     def ech(self, n):
+        """The entry's ech for n cells, or None where it has none."""
         return self.t["ech"][n - 1] if self.has_ech else None
 
     def show(self, visible):

@@ -46,6 +46,8 @@ class Caps:
         return replace(self, erase=False, ech=False, rep=False)
 
     def describe(self):
+        """The type's line in the report: what the bound may use and where
+        its strings came from, so that a fallback is seen."""
         return "%s: %s, %s, %s, %s; the bound in %s" % (
             self.term,
             "bce (erases fill with the current background)" if self.bce
