@@ -1,7 +1,10 @@
 /* The start-up reference for the bench: the least a program can do to show
  * a full 80 x 25 start screen. Raw mode, one write of the whole screen in
  * white on blue with the start screen's texts, the cursor behind the
- * prompt; then it waits for a key and puts the terminal back. */
+ * prompt; then it waits for a key and puts the terminal back. The bench
+ * links it against tinfo as pick6 is linked (the shared library or the
+ * archive) and it calls none of it: the loader's share of the library is
+ * counted on both sides, reading the entry on pick6's alone. */
 #include <string.h>
 #include <termios.h>
 #include <unistd.h>
