@@ -1,8 +1,8 @@
 """How pick6 links the terminfo library (tinfo), and the flags that link the
 start-up reference the same way, so that the loader's share of the library
-is paid on both sides of measure 3: the shared library, kept though the
-reference calls none of it, or the static archive, with what setupterm
-needs pulled in as pick6 pulls it in."""
+and the reading of the entry are paid on both sides of measure 3: the
+shared library, or the static archive; the reference calls setupterm as
+pick6 does."""
 
 import os
 import shutil
@@ -73,13 +73,11 @@ def pick6_tinfo(binary):
 
 def reference_flags(link):
     """The linker flags that give the reference the same tinfo: the shared
-    library kept though unused (--no-as-needed), or the archive with
-    setupterm's members pulled in (-u setupterm)."""
-    if link.kind == "shared":
-        return ["-Wl,--push-state,--no-as-needed", link.path, "-Wl,--pop-state"]
-    if link.kind == "archive" and link.path:
-        return ["-Wl,-u,setupterm", link.path]
-    return []
+    library, or the archive; where pick6 links none, the reference links
+    the usual -ltinfo, since it must read the entry all the same."""
+    if link.kind in ("shared", "archive") and link.path:
+        return [link.path]
+    return ["-ltinfo"]
 
 
 def describe(link, reference):
@@ -87,17 +85,16 @@ def describe(link, reference):
     reference shows of it."""
     if link.kind == "shared":
         got = shared_tinfo(reference)
-        return ("pick6 links the shared tinfo (%s: %s); the reference links it too, "
-                "uncalled (--no-as-needed): %s" % (link.how, link.path,
-                                                    "ldd lists %s" % got if got else
-                                                    "but ldd does NOT list it"))
+        return ("pick6 links the shared tinfo (%s: %s); the reference links it too and "
+                "calls setupterm: %s" % (link.how, link.path,
+                                         "ldd lists %s" % got if got else "but ldd does NOT list it"))
     if link.kind == "archive":
         if not link.path:
             return "pick6 holds the static tinfo (%s); no libtinfo.a found: the reference " \
                    "links no tinfo" % link.how
         inside = defines_setupterm(reference)
-        return ("pick6 links the static tinfo archive (%s); the reference links %s too, "
-                "setupterm pulled in but uncalled (-u setupterm): %s"
+        return ("pick6 links the static tinfo archive (%s); the reference links %s too and "
+                "calls setupterm: %s"
                 % (link.how, link.path, "setupterm inside" if inside else
                    "setupterm NOT inside" if inside is False else "not checked (no nm)"))
-    return "pick6 links no tinfo (%s): neither does the reference" % link.how
+    return "pick6 links no tinfo (%s): the reference links -ltinfo and calls setupterm" % link.how
