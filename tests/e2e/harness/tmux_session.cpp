@@ -180,6 +180,13 @@ Screen TmuxSession::Capture() const {
   screen.cursorColumn = x + 1;
   screen.cursorRow = y + 1;
   screen.cursorVisible = visible != 0;
+  if (boldAsBright_)
+    for (auto& row : screen.cells)
+      for (Cell& cell : row)
+        if (cell.bold && cell.fg >= 0 && cell.fg < 8) {
+          cell.fg += 8;
+          cell.bold = false;
+        }
   return screen;
 }
 
