@@ -1,40 +1,59 @@
 # Two commands do all the set-up: `make run` and `make test`.
+# The program alone, as a user builds it (run, install, package), and the
+# test builds: the tests, and warnings as errors.
+PROGRAM_BUILD ?= build-program
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 FUZZ_BUILD ?= build-fuzz
+WIN_BUILD  ?= build-win
+WIN_TEST_BUILD ?= build-win-test
+WINE_BUILD ?= build-wine
 FUZZ_SECONDS ?= 45
 FUZZ_TARGETS := keys dialogue render
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-# Configures build directory $(1) with options $(2), once.
+# Configures test build directory $(1) with options $(2), once.
 configure = @test -f $(1)/build.ninja || cmake -S . -B $(1) -G Ninja -DPICK6_WERROR=ON $(2)
+# The program's build needs no GoogleTest, and a newer compiler's new
+# warning does not stop it.
+configure_program = @test -f $(PROGRAM_BUILD)/build.ninja || \
+                    cmake -S . -B $(PROGRAM_BUILD) -G Ninja -DPICK6_TESTS=OFF
 
 # Every C and C++ file of the project, for the format check.
-FORMAT_FILES := $(shell find main.cpp status device console codec terminal random dialogue tests bench \
+FORMAT_FILES := $(shell find main.cpp command_line.cpp command_line.h status device console codec terminal winconsole \
+                  random dialogue tests bench \
                   -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
-.PHONY: run program install package test unit format format-check build build-asan fuzz bench clean
+.PHONY: run program program-all install package test tools-check unit format format-check build build-asan fuzz \
+        bench windows windows-package wine-test clean
 
-# The program alone, so that a first run takes seconds; the tests are
-# built by `make build` and `make test`.
+# The program alone, so that a first run takes seconds.
 run: program
-	./$(BUILD)/pick6
+	./$(PROGRAM_BUILD)/pick6
 
 program:
-	$(call configure,$(BUILD))
-	cmake --build $(BUILD) -j $(JOBS) --target pick6
+	$(configure_program)
+	cmake --build $(PROGRAM_BUILD) -j $(JOBS) --target pick6
 
-# The program and its manual page under $(DESTDIR)$(PREFIX).
-install: program
-	DESTDIR='$(DESTDIR)' cmake --install $(BUILD) --prefix '$(PREFIX)'
+# Everything that is installed: the binary, the manual page and the
+# changelog compressed, the copyright file.
+program-all:
+	$(configure_program)
+	cmake --build $(PROGRAM_BUILD) -j $(JOBS)
 
-# A Debian package of the program and its manual page, left in the project
-# root as pick6_VERSION_ARCH.deb.
-package: program
-	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/package
-	cp $(BUILD)/package/pick6_*.deb .
+# The program, stripped, its manual page and its copyright and changelog
+# under $(DESTDIR)$(PREFIX).
+install: program-all
+	DESTDIR='$(DESTDIR)' cmake --install $(PROGRAM_BUILD) --prefix '$(PREFIX)' --strip
+
+# A Debian package of the same, left in the project root as
+# pick6_VERSION_ARCH.deb.
+package: program-all
+	rm -rf $(PROGRAM_BUILD)/package
+	cpack --config $(PROGRAM_BUILD)/CPackConfig.cmake -B $(PROGRAM_BUILD)/package
+	cp $(PROGRAM_BUILD)/package/pick6_*.deb .
 
 build:
 	$(call configure,$(BUILD))
@@ -44,12 +63,18 @@ build-asan:
 	$(call configure,$(ASAN_BUILD),-DPICK6_SANITIZE=ON)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# The format check and the bounded fuzz run come first so that the test
-# runs' summaries close the output.
-test: format-check build build-asan
+# The tools first, all named at once if any is missing; then the format
+# check and the bounded fuzz run, so that the test runs' summaries close
+# the output.
+test: tools-check
+	$(MAKE) format-check build build-asan
 	$(MAKE) fuzz
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) wine-test
+
+tools-check:
+	@tests/tools.sh
 
 # The unit tests alone, in seconds: no binary, no terminal, no fuzzing.
 unit:
@@ -82,9 +107,35 @@ fuzz:
 	  grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec)' $(FUZZ_BUILD)/fuzz_$$t.log; \
 	done
 
+# pick6.exe for 64-bit Windows, cross-compiled with mingw-w64 and linked
+# statically (it imports system DLLs only), as a user builds it; and its
+# zip with the README and the licence, left in the project root.
+windows:
+	@test -f $(WIN_BUILD)/build.ninja || cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target pick6
+
+windows-package: windows
+	rm -rf $(WIN_BUILD)/package
+	cpack --config $(WIN_BUILD)/CPackConfig.cmake -B $(WIN_BUILD)/package
+	cp $(WIN_BUILD)/package/pick6-*.zip .
+
+# The Windows build's end-to-end tests under Wine (wine64, tmux, faketime):
+# a Windows build with warnings as errors and the tests' helper, driven from
+# a Linux build of their own that keeps the Wine prefix; its pick6 gives the
+# rows that a frozen second must seed.
+wine-test:
+	@test -f $(WIN_TEST_BUILD)/build.ninja || cmake -S . -B $(WIN_TEST_BUILD) -G Ninja -DPICK6_WERROR=ON \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
+	cmake --build $(WIN_TEST_BUILD) -j $(JOBS)
+	$(call configure,$(WINE_BUILD),-DPICK6_WINDOWS_BUILD=$(abspath $(WIN_TEST_BUILD)))
+	cmake --build $(WINE_BUILD) -j $(JOBS) --target pick6 wine_test
+	ctest --test-dir $(WINE_BUILD) --output-on-failure -j $(JOBS) -L wine
+
 # Figures, not tests: output bytes, system calls per key, start-up (bench/README.md).
 bench: build
 	python3 bench/run_bench.py $(BUILD)/pick6
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) pick6_*.deb
+	rm -rf $(PROGRAM_BUILD) $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WIN_TEST_BUILD) $(WINE_BUILD) \
+	  pick6_*.deb pick6-*.zip

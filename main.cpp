@@ -12,9 +12,33 @@
 #include "pick.h"
 #include "random.h"
 #include "status.h"
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include "winconsole.h"
+#else
 #include "terminal.h"
+#endif
 
 namespace {
+
+// ---- The backend behind the device: the Linux terminal, or the Windows
+// console.
+
+#ifdef _WIN32
+int BackendCheck() { return WinCheck(); }
+int BackendStart(void (*atEnd)()) { return WinStart(atEnd); }
+[[noreturn]] void BackendEnd(int status) { WinEnd(status); }
+// Rows in lines that end in LF, as on Linux, rather than the C library's
+// CR LF.
+void RowsInLfLines() { _setmode(_fileno(stdout), _O_BINARY); }
+#else
+int BackendCheck() { return TermCheck(); }
+int BackendStart(void (*atEnd)()) { return TermStart(atEnd); }
+[[noreturn]] void BackendEnd(int status) { TermEnd(status); }
+void RowsInLfLines() {}
+#endif
 
 // ---- --help and --version
 
@@ -45,6 +69,7 @@ int WriteOut(const char* bytes, size_t size) {
 }
 
 int RunPrint(const Command& command) {
+  RowsInLfLines();
   RndZoneSetup();
   if (PickPrintRows(command.upper, command.count, WriteOut) == 0) return kExitOk;
   std::fprintf(stderr, "pick6: cannot write the picks: %s\n", std::strerror(errno));
@@ -63,10 +88,11 @@ const char* JournalReason(int error) {
 }
 
 // The quit key's way out: its status tells when kept rows were lost.
-void ExitDialogue(int status) { TermEnd(status == kExitOk && JournalUnsaved() > 0 ? kExitPicksLost : status); }
+void ExitDialogue(int status) { BackendEnd(status == kExitOk && JournalUnsaved() > 0 ? kExitPicksLost : status); }
 
 // Runs once the terminal is restored, however the dialogue ended (the quit
-// key, end of input, a signal), so that the line comes after the picture.
+// key, end of input, a signal, Ctrl-C on Windows), so that the line comes
+// after the picture.
 void ReportUnsaved() {
   int unsaved = JournalUnsaved();
   if (unsaved == 0) return;
@@ -88,10 +114,10 @@ int OpenJournal(const char* path) {
 
 int RunDialogue(const Command& command) {
   // The terminal first, so that a run that refuses creates no file.
-  if (int status = TermCheck()) return status;
+  if (int status = BackendCheck()) return status;
   if (command.savePath != nullptr)
     if (int status = OpenJournal(command.savePath)) return status;
-  if (int status = TermStart(ReportUnsaved)) return status;
+  if (int status = BackendStart(ReportUnsaved)) return status;
   PickSetExit(ExitDialogue);
   ConInit();
   RndZoneSetup();

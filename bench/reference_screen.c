@@ -1,8 +1,13 @@
 /* The start-up reference for the bench: the least a program can do to show
- * a full 80 x 25 start screen. Raw mode, one write of the whole screen in
- * white on blue with the start screen's texts, the cursor behind the
- * prompt; then it waits for a key and puts the terminal back. */
+ * a full 80 x 25 start screen in the terminal's own terms. It reads the
+ * terminal's entry with setupterm, as pick6 does, then raw mode, one write
+ * of the whole screen in white on blue with the start screen's texts, the
+ * cursor behind the prompt; then it waits for a key and puts the terminal
+ * back. The bench links it against tinfo as pick6 is linked (the shared
+ * library or the archive). */
+#include <curses.h>
 #include <string.h>
+#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,6 +16,8 @@ static void place(char rows[25][80], int column, int row, const char *text) {
 }
 
 int main(void) {
+  int status = 0;
+  if (setupterm(NULL, 1, &status) != 0) return 3;
   struct termios saved, raw;
   if (tcgetattr(0, &saved) != 0) return 2;
   raw = saved;

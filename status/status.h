@@ -18,3 +18,12 @@ constexpr int kExitPicksLost = 3;
 
 // The status of a run ended by signal number, as a shell reports it.
 constexpr int ExitForSignal(int number) { return 128 + number; }
+
+// On Windows, a run ended by Ctrl-C or Ctrl-Break: the system's own status
+// for it (STATUS_CONTROL_C_EXIT), so that cmd and the callers of
+// GetExitCodeProcess see an interrupt as such; under Wine a Unix parent
+// sees its low byte, 58.
+constexpr int kExitConsoleInterrupt = static_cast<int>(0xC000013Au);
+// On Windows, a run ended by the closing of its console window: the status
+// of a hang-up on Linux.
+constexpr int kExitConsoleClosed = 128 + 1;

@@ -1,8 +1,9 @@
 """A self-check of the bound: on random before/after screens, a plain greedy
 renderer of the bench's own, played on the emulator, must leave the after
-screen and never send fewer bytes than the bound. It shares the bound's
-move, SGR and erase bytes (sequences.py) but none of its search, so a bound that counted too
-much would show here."""
+screen and never send fewer bytes than the bound, on each terminal type.
+It speaks the type's forms as the bound counts them (the entry's own
+strings, entry_forms.py) and shares the bound's SGR choices (sequences.py)
+but none of its search, so a bound that counted too much would show here."""
 
 import random
 import statistics
@@ -10,7 +11,7 @@ import statistics
 from .bound import lower_bound
 from .cells import DEFAULT_PEN, cell_key, erased_key
 from .screen import COLS, ROWS
-from .sequences import ED_ALL, EL_END, ech_bytes, erase_sgr, move_bytes, rep_bytes, sgr_bytes
+from .sequences import canonical_state, erase_sgr, sgr_bytes
 from .terminal import Terminal
 from .terminfo import TERMS, capabilities
 
@@ -66,10 +67,12 @@ def random_pair(rng):
 
 
 class Renderer:
-    """Bytes and the cursor and pen they leave, built left to right."""
+    """Bytes and the cursor and pen they leave, built left to right, in the
+    type's forms."""
 
     def __init__(self, cur, pen, caps):
         self.out, self.cur, self.pen, self.caps = [], cur, pen, caps
+        self.forms = caps.forms
 
     def move(self, to, glyph=False):
         x, y = self.cur
@@ -77,7 +80,7 @@ class Renderer:
             self.cur = to   # the pending wrap puts the next glyph there
             return
         if (min(x, COLS - 1), y) != to:
-            self.out.append(move_bytes(self.cur, to))
+            self.out.append(self.forms.move(self.cur, to))
         self.cur = to
 
     def draw(self, row, y, x0, x1):
@@ -86,31 +89,40 @@ class Renderer:
             # A short gap drawn again as it stands, where that is cheaper.
             fill, pen = "", self.pen
             for c in row[x:x0]:
-                s, pen = sgr_bytes(pen, c)
+                s, pen = sgr_bytes(pen, c, self.forms)
                 fill += s + c[0]
-            if len(fill.encode("utf-8")) < len(move_bytes(self.cur, (x0, y))):
+            if len(fill.encode("utf-8")) < len(self.forms.move(self.cur, (x0, y))):
                 self.out.append(fill)
                 self.pen, self.cur = pen, (x0, y)
         self.move((x0, y), glyph=True)
         x = x0
         while x < x1:
             cell = row[x]
-            s, self.pen = sgr_bytes(self.pen, cell)
-            self.out.append(s + cell[0])
-            x += 1
-            n = 0
-            if self.caps.rep:
-                while x + n < x1 and row[x + n][0] == cell[0] and \
-                        not sgr_bytes(self.pen, row[x + n])[0]:
-                    n += 1
-            if n and len(rep_bytes(n)) < n * len(cell[0].encode("utf-8")):
-                self.out.append(rep_bytes(n))
-                x += n
+            s, self.pen = sgr_bytes(self.pen, cell, self.forms)
+            text, copies = self.glyphs(row, cell[0], x + 1, x1)
+            self.out.append(s + text)
+            x += 1 + copies
         self.cur = (x1 if x1 < COLS else COLS, y)
 
-    def erase(self, bg, seq):
+    def glyphs(self, row, glyph, x, x1):
+        """The glyph drawn before x, with rep for the copies that follow it
+        in the same pen where that is shorter: (bytes, copies taken)."""
+        n = 0
+        if self.caps.rep:
+            while x + n < x1 and row[x + n][0] == glyph and \
+                    not sgr_bytes(self.pen, row[x + n], self.forms)[0]:
+                n += 1
+        r = self.forms.rep(glyph, n + 1) if n else None
+        if r is not None and len(r.encode("utf-8")) < (n + 1) * len(glyph.encode("utf-8")):
+            return r, n
+        return glyph, 0
+
+    def erase(self, bg, seq, to=None):
+        """An erase with the background it needs; to: where it leaves the
+        cursor, if it moves it."""
         s, self.pen = erase_sgr(self.pen, bg, self.caps)
         self.out.append(s + seq)
+        self.cur = to or self.cur
 
     def text(self):
         return "".join(self.out)
@@ -134,12 +146,12 @@ def render(before, after, k0, k1, caps, clear, rows_erase, ech_from):
                     counts[key[1]] = counts.get(key[1], 0) + 1
         if counts:
             bg = max(counts, key=counts.get)
-            r.erase(bg, ED_ALL)
+            clear_screen(r, bg)
             base = [[erased_key(bg)] * COLS for _ in range(ROWS)]
     for y in range(ROWS):
         row, want, have = cells1[y], k1[y], base[y]
         tail = COLS
-        if rows_erase and erasable(want[-1]):
+        if rows_erase and caps.forms.el and erasable(want[-1]):
             while tail > 0 and want[tail - 1] == want[-1]:
                 tail -= 1
             if all(have[x] == want[x] for x in range(tail, COLS)):
@@ -158,32 +170,45 @@ def render(before, after, k0, k1, caps, clear, rows_erase, ech_from):
                 x += 1
             if caps.ech and erasable(want[s]) and x - s >= ech_from:
                 r.move((s, y))
-                r.erase(want[s][1], ech_bytes(x - s))
+                r.erase(want[s][1], caps.forms.ech(x - s))
             else:
                 r.draw(row, y, s, x)
         if tail < COLS:
             r.move((tail, y))
-            r.erase(want[-1][1], EL_END)
+            r.erase(want[-1][1], caps.forms.el)
     r.move(cur1)
     text = r.text()
     if vis0 != vis1:
-        text += "\x1b[?25h" if vis1 else "\x1b[?25l"
+        text += caps.forms.show(vis1)
     return text.encode("utf-8")
 
 
-def played(before, data, bce):
-    """The emulator's screen after data, from before."""
+def clear_screen(r, bg):
+    """The whole screen erased to bg: the forms' clear, else home and ed."""
+    forms = r.forms
+    if forms.clears:
+        seq, to = forms.clears[0]
+        r.erase(bg, seq, to)
+    else:
+        r.move((0, 0))
+        r.erase(bg, forms.ed)
+
+
+def played(before, data, caps):
+    """The emulator's screen after data, from before (its pen as the
+    terminal holds it), with its pens as the type tells them apart."""
     cells0, cur0, pen0, vis0 = before
-    t = Terminal(bce=bce)
-    t.cells = [row[:] for row in cells0]
-    (t.x, t.y), t.pen, t.cursor_visible = cur0, pen0, vis0
+    t = Terminal(bce=caps.bce, term=caps.term)
+    t.cells = [[(ch, caps.forms.wire(p)) for ch, p in row] for row in cells0]
+    (t.x, t.y), t.pen, t.cursor_visible = cur0, caps.forms.wire(pen0), vis0
     t.feed(data)
-    return t
+    return canonical_state(t.snapshot(), caps.forms)
 
 
 def best_render(before, after, caps):
     """The renderer's shortest output, over its choices, that leaves the after
     screen on the emulator: (length or None, the choices that left another)."""
+    before, after = canonical_state(before, caps.forms), canonical_state(after, caps.forms)
     k0 = [[cell_key(c) for c in row] for row in before[0]]
     k1 = [[cell_key(c) for c in row] for row in after[0]]
     best, wrong = None, []
@@ -191,9 +216,9 @@ def best_render(before, after, caps):
         for rows_erase in (False, True):
             for ech_from in (5, 9):
                 data = render(before, after, k0, k1, caps, clear, rows_erase, ech_from)
-                t = played(before, data, caps.bce)
-                if [[cell_key(c) for c in row] for row in t.cells] != k1 or \
-                        (t.x, t.y) != after[1] or t.cursor_visible != after[3]:
+                cells, cur, _, visible = played(before, data, caps)
+                if [[cell_key(c) for c in row] for row in cells] != k1 or \
+                        cur != after[1] or visible != after[3]:
                     wrong.append("clear %s, rows %s, ECH from %d" % (clear, rows_erase, ech_from))
                 elif best is None or len(data) < best:
                     best = len(data)
@@ -202,25 +227,33 @@ def best_render(before, after, caps):
 
 def self_check(pairs=25, seed=1):
     """Prints how the bench's renderer compares with the bound on random
-    screen pairs, on each terminal type measure 1 uses."""
-    rng = random.Random(seed)
-    ratios, beaten, wrong = [], [], []
+    screen pairs, a line for each terminal type measure 1 uses."""
     for term in TERMS:
-        caps = capabilities(term)
-        for i in range(pairs):
-            before, after = random_pair(rng)
-            bound = lower_bound(before, after, caps)
-            best, faults = best_render(before, after, caps)
-            wrong += ["%s pair %d (%s)" % (term, i, f) for f in faults]
-            if best is None:
-                continue
-            ratios.append(best / bound)
-            if best < bound:
-                beaten.append("%s pair %d: %d bytes, bound %d" % (term, i, best, bound))
-    print("bound self-check: %d random screen pairs on %s; the bench's greedy renderer, "
-          "played on the emulator, sends %s the bound (ratio min %.2f, median %.2f, max %.2f)"
-          % (pairs, " and ".join(TERMS), "never less than" if not beaten else "LESS THAN",
-             min(ratios), statistics.median(ratios), max(ratios)))
+        check_type(capabilities(term), pairs, random.Random(seed))
+
+
+def check_type(caps, pairs, rng):
+    """The self-check on one type: the renderer never below the bound, and
+    its output leaving the screen it meant on the emulator."""
+    term = caps.term
+    ratios, beaten, wrong = [], [], []
+    for i in range(pairs):
+        before, after = random_pair(rng)
+        bound = lower_bound(before, after, caps)
+        best, faults = best_render(before, after, caps)
+        wrong += ["pair %d (%s)" % (i, f) for f in faults]
+        if best is None:
+            continue
+        ratios.append(best / bound)
+        if best < bound:
+            beaten.append("pair %d: %d bytes, bound %d" % (i, best, bound))
+    if not ratios:
+        print("bound self-check, %s: none of the renderer's outputs left its screen" % term)
+    else:
+        print("bound self-check, %s: %d random screen pairs; the bench's greedy renderer, "
+              "played on the emulator, sends %s the bound (ratio min %.2f, median %.2f, "
+              "max %.2f)" % (term, pairs, "never less than" if not beaten else "LESS THAN",
+                             min(ratios), statistics.median(ratios), max(ratios)))
     for b in beaten[:5]:
         print("  bound beaten: " + b)
     for w in wrong[:5]:

@@ -12,6 +12,7 @@ from .session import DEFAULT_TERM
 from .startup import measure_startup
 from .syscalls import measure_syscalls
 from .terminfo import TERMS
+from .wine_writes import measure_wine_writes
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -28,12 +29,15 @@ def default_binary():
 def main():
     """Runs the chosen measures; returns 0 whatever they found."""
     ap = argparse.ArgumentParser(
-        description="pick6 bench: output cost, system calls per key, start-up time and --print rows.")
+        description="pick6 bench: output cost, system calls per key, start-up time, --print rows, and the "
+                    "Windows build's console writes per key.")
     ap.add_argument("binary", nargs="?", default=default_binary())
     ap.add_argument("--runs", type=int, default=30, help="start-up repetitions")
-    ap.add_argument("--only", default="1,2,3,4", help="which measures, e.g. 1,3")
+    ap.add_argument("--only", default="1,2,3,4,5", help="which measures, e.g. 1,3")
     ap.add_argument("--print-runs", type=int, default=7, help="--print repetitions")
     ap.add_argument("--verbose", action="store_true")
+    ap.add_argument("--windows", default=os.path.join(ROOT, "build-win", "pick6.exe"),
+                    help="pick6.exe for measure 5 (make windows)")
     args = ap.parse_args()
     binary = os.path.abspath(args.binary)
     if not os.access(binary, os.X_OK):
@@ -54,6 +58,8 @@ def main():
             measure_startup(binary, args.runs)
         if "4" in only:
             measure_print(binary, args.print_runs)
+        if "5" in only:
+            measure_wine_writes(os.path.abspath(args.windows))
     except Exception as e:  # a bench prints what it found; it never fails a build
         traceback.print_exc()
         print("bench stopped early: %s" % e)

@@ -123,7 +123,7 @@ def record_step(p, is_pick6, label, start, times, caps, pick6_blanks_caps):
     after = screen.state()
     bound = lower_bound(before, after, caps)
     blanks = lower_bound(before, after, pick6_blanks_caps) if is_pick6 else None
-    gaps, again, texts = resent(before, after, p.term.prints)
+    gaps, again, texts = resent(before, after, p.term.prints, caps.forms)
     calls = ("%d/%d" % (io1["syscr"] - io0["syscr"], io1["syscw"] - io0["syscw"])
              if io0 and io1 else "-")
     p.rows.append(dict(label=label, written=len(data), bound=bound, blanks=blanks,
@@ -223,6 +223,8 @@ def greedy(p, caps):
         n, wrong = best_render(before, after, caps)
         faults += bool(wrong)
         if n is None:
+            print("  the bench's greedy renderer: no choice of it left the screen of %s"
+                  % r["label"])
             return
         total += n
         if n < r["bound"]:
@@ -231,9 +233,11 @@ def greedy(p, caps):
             fulls.append("%s %d" % (r["label"].split(" (")[0], n))
     b = sum(r["bound"] for r in p.rows)
     print("  the bench's greedy renderer on these screens: %d bytes, %s x the bound; "
-          "full-screen steps %s%s" % (total, ratio(total, b), ", ".join(fulls),
-                                      "; BELOW THE BOUND at %s" % ", ".join(below) if below
-                                      else ""))
+          "full-screen steps %s%s%s" % (
+              total, ratio(total, b), ", ".join(fulls),
+              "; BELOW THE BOUND at %s" % ", ".join(below) if below else "",
+              "; at %d step(s) one of its choices LEFT ANOTHER SCREEN on the emulator"
+              % faults if faults else ""))
 
 
 def measure_output(binary, verbose, terms=TERMS):
@@ -250,11 +254,12 @@ def measure_output(binary, verbose, terms=TERMS):
             caps = capabilities(term_name)
             print()
             print("-- TERM=%s --" % caps.describe())
-            programs = [Program("pick6", "pick6", [binary], Terminal(bce=caps.bce))]
+            programs = [Program("pick6", "pick6", [binary],
+                                Terminal(bce=caps.bce, term=term_name))]
             if peer:
                 for name, column, args, colours in MODES:
                     programs.append(Program(name, column, [peer] + args, Terminal(
-                        bce=caps.bce, default_colours=colours)))
+                        bce=caps.bce, default_colours=colours, term=term_name)))
             run_lockstep(programs, term_name, caps, caps.glyphs_only())
             compare_screens(programs)
             print_term_table(programs)

@@ -3,14 +3,13 @@ were, told apart from gap fills, the few cells between changed ones that a
 renderer draws again because that costs no more than a cursor move."""
 
 from .cells import cell_key
-from .sequences import csi_n
 
 
-def resent(before, after, prints):
+def resent(before, after, prints, forms):
     """Bytes of glyphs drawn on cells that the step left as they were, split
     into gap fills (a few cells between changed ones, drawn again because
-    that is no dearer than a cursor move across them) and text re-sent;
-    and the stretches of re-sent text."""
+    that is no dearer than the type's cheapest move across them, in its
+    forms) and text re-sent; and the stretches of re-sent text."""
     cells0, cells1 = before[0], after[0]
     cols = len(cells0[0])
     per_cell = {}
@@ -36,9 +35,10 @@ def resent(before, after, prints):
             n = sum(per_cell[(y, x)] for x in range(a, b + 1))
             if not n:
                 continue
-            # Against a cursor-forward across the gap: drawn blanks that
-            # cost no more than the move are no re-sent text.
-            if changed(y, a - 1) and changed(y, b + 1) and n <= len(csi_n(b + 1 - a, "C")):
+            # Against a move across the gap: drawn blanks that cost no more
+            # than the move are no re-sent text.
+            if changed(y, a - 1) and changed(y, b + 1) and \
+                    n <= len(forms.move((a, y), (b + 1, y))):
                 gaps += n
                 continue
             text += n

@@ -1,141 +1,19 @@
-"""The bytes a renderer sends, each in its cheapest form: cursor moves, SGR
-counting only the components that change (or a reset first), the erases
-and REP. The bound (bound.py) and the bench's greedy renderer
-(bound_check.py) both count with these, so that the two count alike."""
+"""The SGR a renderer sends for a cell or an erase, on top of a type's forms
+(entry_forms.py, or ansi_forms.py where the entry cannot be read): only
+the fields a cell shows, the whole pen of the next glyph at once where that
+saves an SGR, the background an erase needs; and screens with their pens
+as the type tells them apart. The bound (bound.py) and the bench's greedy
+renderer (bound_check.py) both count with these, so that the two count
+alike."""
 
-from functools import lru_cache
-
-from .cells import BG, BLINK, BOLD, DEFAULT_PEN, DIM, FG, HIDDEN, ITALIC, REVERSE, UNDERLINE
-from .screen import COLS
-
-
-def csi_n(n, final):
-    """ESC [ n final, n left out where it is 1 (the default)."""
-    return "\x1b[" + (str(n) if n != 1 else "") + final
-
-
-# -- cursor moves --
-
-@lru_cache(maxsize=None)
-def horizontal(x0, x1, cols=COLS):
-    """Cheapest bytes that take the cursor from column x0 to x1 on its row."""
-    if x0 == x1:
-        return ""
-    dx = x1 - x0
-    options = ["\x1b[" + (str(x1 + 1) if x1 else "") + "G",       # CHA
-               csi_n(abs(dx), "C" if dx > 0 else "D")]             # CUF, CUB
-    if dx < 0:
-        options.append("\b" * -dx)                                 # BS
-    if x1 == 0:
-        options.append("\r")
-    else:
-        options.append("\r" + csi_n(x1, "C"))
-    return min(options, key=len)
-
-
-@lru_cache(maxsize=None)
-def vertical(y0, y1):
-    """Cheapest bytes that take the cursor from row y0 to y1, column kept."""
-    if y0 == y1:
-        return ""
-    dy = y1 - y0
-    options = ["\x1b[" + (str(y1 + 1) if y1 else "") + "d",       # VPA
-               csi_n(abs(dy), "B" if dy > 0 else "A")]
-    if dy > 0:
-        options.append("\n" * dy)
-    else:
-        options.append("\x1bM" * -dy)                             # RI, never at the top margin
-    return min(options, key=len)
-
-
-@lru_cache(maxsize=None)
-def move_bytes(frm, to, cols=COLS):
-    """Cheapest bytes that take the cursor from frm to to, both (x, y) 0-based;
-    frm may be (cols, y), the wrap pending after the last column, which any
-    move leaves from the last column."""
-    (x0, y0), (x1, y1) = frm, to
-    x0 = min(x0, cols - 1)
-    if (x0, y0) == (x1, y1):
-        return ""
-    cup = "\x1b["
-    if y1 or x1:
-        cup += str(y1 + 1) if y1 else ""
-    if x1:
-        cup += ";" + str(x1 + 1)
-    cup += "H"
-    # A CR first is part of the horizontal step; LF keeps the column.
-    return min(cup, vertical(y0, y1) + horizontal(x0, x1, cols), key=len)
-
-
-def move_cost(frm, to):
-    """Bytes of the cheapest move, which the bound's search compares."""
-    return len(move_bytes(frm, to))
-
-
-# -- colours --
-
-def colour_code(c, base_lo, base_hi, default):
-    """The SGR parameter of colour c: 30 + c (base_lo) for 0-7, 90 + c - 8
-    (base_hi) for 8-15, the 256-colour or RGB form beyond, default for None."""
-    if c is None:
-        return default
-    if isinstance(c, tuple):
-        return "%d;2;%d;%d;%d" % ((base_lo + 8,) + c[1:])
-    if c < 8:
-        return str(base_lo + c)
-    if c < 16:
-        return str(base_hi + c - 8)
-    return "%d;5;%d" % (base_lo + 8, c)
-
-
-ON = {BOLD: "1", DIM: "2", ITALIC: "3", UNDERLINE: "4", BLINK: "5", REVERSE: "7", HIDDEN: "8"}
-OFF = {BOLD: "22", DIM: "22", ITALIC: "23", UNDERLINE: "24", BLINK: "25", REVERSE: "27",
-       HIDDEN: "28"}
-
-
-def sgr_codes(frm, to, fields):
-    """The SGR parameters that take pen frm to pen to in fields, only those
-    that change."""
-    codes = []
-    for f in fields:
-        if frm[f] == to[f]:
-            continue
-        if f == FG:
-            codes.append(colour_code(to[f], 30, 90, "39"))
-        elif f == BG:
-            codes.append(colour_code(to[f], 40, 100, "49"))
-        else:
-            codes.append(ON[f] if to[f] else OFF[f])
-    return codes
-
-
-@lru_cache(maxsize=None)
-def sgr_for(pen, want, fields):
-    """Cheapest SGR that gives pen the values of want in fields; the other
-    fields may change only through a reset. Returns (bytes, new pen)."""
-    target = list(pen)
-    for f in fields:
-        target[f] = want[f]
-    target = tuple(target)
-    if target == pen:
-        return "", pen
-    codes = sgr_codes(pen, target, fields)
-    plain = "\x1b[" + ";".join(codes) + "m"
-    # Or a reset first: ESC[;...m, or ESC[m alone.
-    reset_pen = tuple(want[f] if f in fields else DEFAULT_PEN[f] for f in range(9))
-    reset = sgr_codes(DEFAULT_PEN, reset_pen, fields)
-    reset_seq = "\x1b[" + (";" + ";".join(reset) if reset else "") + "m"
-    if len(reset_seq) < len(plain):
-        return reset_seq, reset_pen
-    return plain, target
-
+from .cells import BG, DEFAULT_PEN, FG, REVERSE, UNDERLINE
 
 ALL_FIELDS = tuple(range(9))
 BLANK_FIELDS = (BG, REVERSE)
 REVERSE_BLANK_FIELDS = (FG, REVERSE)
 
 
-def sgr_bytes(pen, cell):
+def sgr_bytes(pen, cell, forms):
     """Cheapest SGR that makes pen fit to draw cell; returns (bytes, new pen).
     A blank needs only its background (and reverse), so a blank keeps the
     foreground the pen has."""
@@ -144,12 +22,12 @@ def sgr_bytes(pen, cell):
         fields = BLANK_FIELDS if not want[REVERSE] else REVERSE_BLANK_FIELDS
     else:
         fields = ALL_FIELDS
-    return sgr_for(pen, want, fields)
+    return forms.sgr_for(pen, want, fields)
 
 
-def sgr_cost(pen, cell):
+def sgr_cost(pen, cell, forms):
     """Bytes of the cheapest SGR for cell, and the pen it leaves."""
-    s, p = sgr_bytes(pen, cell)
+    s, p = sgr_bytes(pen, cell, forms)
     return len(s), p
 
 
@@ -163,9 +41,9 @@ def bg_options(pen, bg, caps, erase, nxt):
     if erase and not caps.bce:
         return [("", pen)] if bg is None else []
     want = (None, bg) + DEFAULT_PEN[2:]
-    out = [sgr_for(pen, want, (BG,) if erase else BLANK_FIELDS)]
+    out = [caps.forms.sgr_for(pen, want, (BG,) if erase else BLANK_FIELDS)]
     if nxt is not None and nxt[BG] == bg and (erase or not nxt[REVERSE]):
-        out.append(sgr_for(pen, nxt, ALL_FIELDS))
+        out.append(caps.forms.sgr_for(pen, nxt, ALL_FIELDS))
     return out
 
 
@@ -176,19 +54,21 @@ def erase_sgr(pen, bg, caps):
     return options[0] if options else None
 
 
-def pen_change_cost(a, b):
+def pen_change_cost(a, b, forms):
     """Bytes that turn pen a into pen b exactly."""
-    return len(sgr_for(a, b, ALL_FIELDS)[0])
+    return len(forms.sgr_for(a, b, ALL_FIELDS)[0])
 
 
-def rep_bytes(n):
-    """REP for n more copies of the last glyph."""
-    return csi_n(n, "b")
+def canonical_state(state, forms):
+    """A screen state (cells, cursor, pen, visible) with every pen as the
+    type tells pens apart (with 8 colours a bold 7 is 15), so that the bound
+    counts what shows rather than how a program spelled it."""
+    cells, cur, pen, visible = state
+    seen = {}
 
+    def canon(p):
+        if p not in seen:
+            seen[p] = forms.canonical(p)
+        return seen[p]
 
-def ech_bytes(n):
-    """ECH, n cells erased from the cursor."""
-    return csi_n(n, "X")
-
-
-EL_END, EL_START, EL_ROW, ED_END, ED_ALL = "\x1b[K", "\x1b[1K", "\x1b[2K", "\x1b[J", "\x1b[2J"
+    return ([[(ch, canon(p)) for ch, p in row] for row in cells], cur, canon(pen), visible)

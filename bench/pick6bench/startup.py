@@ -1,5 +1,6 @@
 """Measure 3: start-up to the first complete screen, against a minimal C
-program that writes the same screen in one go."""
+program that writes the same screen in one go, linked against tinfo as
+pick6 is (linkage.py)."""
 
 import statistics
 import subprocess
@@ -7,8 +8,9 @@ import tempfile
 import time
 
 from .cells import BG
-from .screen import BLUE, COLS, PROMPT_UPPER, ROWS, TITLE, VERSION
+from .linkage import describe, pick6_tinfo, reference_flags
 from .programs import compile_program
+from .screen import BLUE, COLS, PROMPT_UPPER, ROWS, TITLE, VERSION
 from .session import DEFAULT_TERM, Session
 from .terminal import Terminal
 from .terminfo import capabilities
@@ -48,7 +50,7 @@ def detection_check():
     bce = capabilities(DEFAULT_TERM).bce
     faults = []
     for name, data in start_screens():
-        term = Terminal(bce=bce)
+        term = Terminal(bce=bce, term=DEFAULT_TERM)
         fired = None
         for i in range(len(data)):
             term.feed(data[i:i + 1])
@@ -65,7 +67,7 @@ def detection_check():
 def time_to_screen(argv, bce):
     """Seconds from fork to the chunk that completes the start screen, on an
     emulator with or without bce."""
-    term = Terminal(bce=bce)
+    term = Terminal(bce=bce, term=DEFAULT_TERM)
     s = Session(argv)
     try:
         end = time.time() + 10
@@ -93,11 +95,13 @@ def measure_startup(binary, runs):
     print("== 3. Start-up to the first complete screen (median of %d, alternated) ==" % runs)
     detection_check()
     with tempfile.TemporaryDirectory() as tmp:
+        link = pick6_tinfo(binary)
         try:
-            ref, _ = compile_program("reference_screen", tmp)
+            ref, _ = compile_program("reference_screen", tmp, libs=reference_flags(link))
         except (subprocess.CalledProcessError, OSError) as e:
             print("cannot build the reference: %s\n" % e)
             return
+        print("tinfo: " + describe(link, ref))
         bce = capabilities(DEFAULT_TERM).bce
         times = {"pick6": [], "reference": []}
         for _ in range(2):  # warm the page cache for both

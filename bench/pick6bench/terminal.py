@@ -1,5 +1,6 @@
-"""A small terminal emulator: enough of xterm and GNU screen to follow what a
-renderer emits, by hand or through terminfo, on either kind of terminal.
+"""A small terminal emulator: enough of xterm, GNU screen and the Linux
+console to follow what a renderer emits, by hand or through terminfo, on
+each of these terminals.
 
 Each byte goes to the handler of the parser's state (STATE_HANDLERS); the
 byte after an ESC to ESC_HANDLERS; a control sequence, by its private
@@ -8,7 +9,7 @@ What no table knows is counted in unknown."""
 
 import re
 
-from .cells import BG, BLANK, BOLD, DEFAULT_PEN, FG, REVERSE, Screen
+from .cells import BG, BLANK, BLINK, BOLD, DEFAULT_PEN, FG, REVERSE, Screen
 from .screen import COLS, ROWS
 from .sgr import apply_sgr
 
@@ -24,6 +25,10 @@ PARAMETER_CHARS = frozenset("0123456789;:")
 # REP (whose glyphs take the wrap as any glyph does).
 KEEPS_WRAP = frozenset("hlmtb")
 ALTERNATE_SCREENS = (47, 1047, 1049)
+
+# What one terminal does beyond the common set: the Linux console's cursor
+# shape (ESC [ ? n c, in its civis and cnorm), and its bright backgrounds.
+TYPE_FEATURES = {"linux": frozenset({"cursor shape", "blink brightens"})}
 
 
 def csi_marker(body):
@@ -57,11 +62,13 @@ class Terminal:
     bce: erased and scrolled-in cells take the current background (xterm);
     without it they take the default colours (GNU screen with bce off, and
     tmux's own entries). default_colours: the (fg, bg) the terminal shows for
-    "default", None where the bench does not care."""
+    "default", None where the bench does not care. term: the terminal type,
+    for what one terminal does beyond the common set (TYPE_FEATURES)."""
 
-    def __init__(self, cols=COLS, rows=ROWS, bce=True, default_colours=(None, None)):
+    def __init__(self, cols=COLS, rows=ROWS, bce=True, default_colours=(None, None), term=None):
         self.cols, self.rows = cols, rows
         self.bce = bce
+        self.features = TYPE_FEATURES.get(term, frozenset())
         self.default_colours = default_colours
         self.unknown = {}    # sequences the emulator does not act on
         self.erases = 0      # ED/EL/ECH seen
@@ -111,11 +118,14 @@ class Terminal:
 
     def shown_colours(self, pen):
         """(fg, bg) as the eye sees a cell drawn with pen: default colours
-        resolved, reverse applied, bold brightening colours 0-7."""
+        resolved, reverse applied, bold brightening colours 0-7 (and blink
+        the background where the terminal shows it so)."""
         fg = pen[FG] if pen[FG] is not None else self.default_colours[0]
         bg = pen[BG] if pen[BG] is not None else self.default_colours[1]
         if pen[BOLD] and isinstance(fg, int) and fg < 8:
             fg += 8
+        if pen[BLINK] and isinstance(bg, int) and bg < 8 and "blink brightens" in self.features:
+            bg += 8
         if pen[REVERSE]:
             fg, bg = bg, fg
         return fg, bg
@@ -486,6 +496,10 @@ class Terminal:
         """DA: a VT100 with advanced video, as a program querying expects."""
         self.replies.append(b"\x1b[?1;2c")
 
+    def cursor_shape(self, params):
+        """The Linux console's cursor shape: nothing compared; else noted."""
+        return None if "cursor shape" in self.features else False
+
     def sgr(self, params):
         """SGR: the pen's attributes and colours (sgr.py); what it does not
         know is noted."""
@@ -578,6 +592,7 @@ CSI_HANDLERS = {
     **by_final("?", {
         "h": lambda t, ps: t.set_private_modes(ps, True),
         "l": lambda t, ps: t.set_private_modes(ps, False),
+        "c": Terminal.cursor_shape,
     }),
     **by_final("!", {"p": lambda t, ps: t.soft_reset()}),
 }

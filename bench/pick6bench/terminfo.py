@@ -1,19 +1,26 @@
-"""What a terminal type offers a renderer, read from the machine's terminfo
-database at run time: background-colour erase, and the two strings beyond
-the common set that change the bound (ECH, REP)."""
+"""What a terminal type offers a renderer: its entry's own strings, read at
+run time with Python's curses module (entry.py), and background-colour
+erase. Where there is no curses module or no entry, the bench's own ANSI
+forms stand in, with bce, ECH and REP from `infocmp`, `tput` or a table."""
 
 import shutil
 import subprocess
 from dataclasses import dataclass, replace
+from functools import lru_cache
 
-# The terminal types measure 1 runs on: one with bce, one without.
-TERMS = ("xterm-256color", "screen-256color")
+from .ansi_forms import AnsiForms
+from .entry import read_entry
+from .entry_forms import EntryForms
 
-# What those two offer, for a machine without infocmp or tput. From
-# `infocmp -1` of ncurses 6.4's database.
+# The terminal types measure 1 runs on: two with bce, one without.
+TERMS = ("xterm-256color", "screen-256color", "linux")
+
+# What those offer, for a machine without infocmp or tput. From `infocmp -1`
+# of ncurses 6.4's database.
 KNOWN = {
     "xterm-256color": dict(bce=True, ech=True, rep=True),
     "screen-256color": dict(bce=False, ech=False, rep=False),
+    "linux": dict(bce=True, ech=True, rep=False),
 }
 
 
@@ -22,11 +29,12 @@ class Caps:
     """A terminal type as the bound and the emulator see it.
 
     bce: erases fill with the current background (else the default one);
-    ech, rep: ECH (erase n cells) and REP (repeat the last glyph) exist;
-    erase: the bound may erase at all (off for the blanks-written bound);
-    source: where the facts came from."""
+    forms: the bytes of each move, SGR and erase (EntryForms or AnsiForms);
+    ech, rep: ECH and REP may be used; erase: the bound may erase at all
+    (off for the blanks-written bound); source: where the facts came from."""
     term: str
     bce: bool
+    forms: object
     ech: bool
     rep: bool
     erase: bool = True
@@ -38,16 +46,18 @@ class Caps:
         return replace(self, erase=False, ech=False, rep=False)
 
     def describe(self):
-        return "%s: %s, %s%s (%s)" % (
+        """The type's line in the report: what the bound may use and where
+        its strings came from, so that a fallback is seen."""
+        return "%s: %s, %s, %s, %s; the bound in %s" % (
             self.term,
             "bce (erases fill with the current background)" if self.bce
             else "no bce (erases fill with the default background)",
-            "ECH" if self.ech else "no ECH",
-            ", REP" if self.rep else "", self.source)
+            "ECH" if self.ech else "no ECH", "REP" if self.rep else "no REP",
+            self.forms.colours_text, self.source)
 
 
 def from_infocmp(term):
-    """Caps from `infocmp -1 term`, or None when that cannot be read."""
+    """(bce, ech, rep) from `infocmp -1 term`, or None when that cannot be read."""
     if not shutil.which("infocmp"):
         return None
     try:
@@ -62,7 +72,7 @@ def from_infocmp(term):
     lines = [l for l in lines if l and not l.startswith("#")]
     for line in lines[1:]:  # the first names the entry
         names.add(line.rstrip(",").split("=", 1)[0].split("#", 1)[0])
-    return Caps(term, "bce" in names, "ech" in names, "rep" in names, source="infocmp")
+    return dict(bce="bce" in names, ech="ech" in names, rep="rep" in names), "infocmp"
 
 
 def from_tput(term):
@@ -78,14 +88,32 @@ def from_tput(term):
     if status not in (0, 1):
         return None
     known = KNOWN.get(term, dict(ech=False, rep=False))
-    return Caps(term, status == 0, known["ech"], known["rep"], source="tput and table")
+    return dict(bce=status == 0, ech=known["ech"], rep=known["rep"]), "tput and table"
 
 
+def ansi_capabilities(term, why):
+    """Caps in the bench's own ANSI forms, for a type whose entry could not
+    be read (why): bce, ECH and REP from infocmp, else tput, else the table
+    (else a terminal without any of them)."""
+    found = from_infocmp(term) or from_tput(term)
+    if found:
+        facts, source = found
+    else:
+        facts = KNOWN.get(term, dict(bce=False, ech=False, rep=False))
+        source = "table" if term in KNOWN else "unknown: assumed bare"
+    forms = AnsiForms(ech=facts["ech"], rep=facts["rep"])
+    return Caps(term, facts["bce"], forms, facts["ech"], facts["rep"],
+                source="%s, as the entry could not be read (%s); bce, ECH, REP from %s"
+                % (forms.source, why, source))
+
+
+@lru_cache(maxsize=None)
 def capabilities(term):
-    """Caps of term: infocmp, else tput, else the table (else a terminal
-    without bce, ECH or REP)."""
-    caps = from_infocmp(term) or from_tput(term)
-    if caps:
-        return caps
-    known = KNOWN.get(term, dict(bce=False, ech=False, rep=False))
-    return Caps(term, source="table" if term in KNOWN else "unknown: assumed bare", **known)
+    """Caps of term: from its entry where curses can read it, else in the
+    bench's ANSI forms."""
+    entry, why = read_entry(term)
+    if entry is None:
+        return ansi_capabilities(term, why)
+    forms = EntryForms(entry)
+    return Caps(term, entry.flags["bce"], forms, forms.has_ech, forms.has_rep,
+                source=forms.source)

@@ -190,16 +190,6 @@ TEST(TypeAhead, KeysFasterThanTheScreenAreAllAnswered) {
   player.Quit();
 }
 
-// The part of `screen` that the program's 80 x 25 grid covers.
-Screen Grid(const Screen& screen) {
-  Screen grid = screen;
-  grid.width = 80;
-  grid.height = 25;
-  grid.cells.resize(25);
-  for (auto& row : grid.cells) row.resize(80);
-  return grid;
-}
-
 // Every cell the 80 x 25 grid does not cover is blank in the terminal's
 // default colours: nothing of an earlier picture is left there.
 std::string CheckOutsideBlank(const Screen& screen) {
@@ -232,9 +222,9 @@ TEST(Resize, RepaintsTheScreenFromTheGrid) {
     SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
     tmux.Resize(width, height);
     if (width >= 80 && height >= 25) {
-      auto repainted = [&](const Screen& s) { return Grid(s) == shown && CheckOutsideBlank(s).empty(); };
+      auto repainted = [&](const Screen& s) { return PicturePart(s) == shown && CheckOutsideBlank(s).empty(); };
       Screen screen = tmux.WaitFor(repainted);
-      EXPECT_EQ(Grid(screen), shown) << screen.Dump();
+      EXPECT_EQ(PicturePart(screen), shown) << screen.Dump();
       EXPECT_EQ(CheckOutsideBlank(screen), "") << screen.Dump();
     } else {
       player.Until(CheckNotice);

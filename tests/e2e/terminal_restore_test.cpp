@@ -58,6 +58,19 @@ TEST_P(LeavingTheProgram, RestoresTheTerminal) {
   EXPECT_TRUE(screen.Find(way.status == 0 ? kProgramTitle : kUpperPrompt)) << screen.Dump();
 }
 
+// Ctrl-C and Q in one write at the prompt: the signal goes first, and the
+// Q of that read is not acted on.
+TEST(Interrupted, ASignalWithKeysInOneWriteGoesFirst) {
+  TmuxSession tmux;
+  Player player(tmux);
+  player.StartAtRangeLine();
+  Screen shown = player.Answer("k", 1);
+  tmux.SendBytes({0x03, 'q'});
+  ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, 128 + SIGINT));
+  Screen screen = tmux.WaitFor([](const Screen& s) { return s.Find("[exit 130]").has_value(); });
+  EXPECT_FALSE(screen.Find(std::string(kSignOff))) << "Q was acted on\n" << screen.Dump();
+}
+
 // Ctrl-C in a shell loop stops the loop, not only the one run: the shell
 // sees pick6 die by the signal. Bash goes on after a child that merely
 // exits with 130.

@@ -61,6 +61,24 @@ TEST(ErasingTerminal, ASessionShowsEveryCellInItsColours) {
   player.Until([](const Screen& s) { return CheckSignedOff(s); });
 }
 
+// TERM=linux, the console's own type: eight colours, so bright white is
+// bold white; it erases in the background colour, so the screen is read
+// through a second client, as for the erasing terminal above. Every cell is
+// in its colours, and nothing reaches the pane but what the linux entry
+// defines (tmux reads it all).
+TEST(EightColours, LinuxShowsEverySessionCellInColour) {
+  TmuxSession pane;
+  pane.StartPick6("", {"TERM=linux"});
+  TmuxSession viewer;
+  viewer.ReadBoldAsBright();
+  viewer.StartCommand(pane.AttachCommand());
+  Player player(viewer);
+  PlayToTheSecondScreen(player);
+  viewer.Type("Q");
+  ASSERT_NO_FATAL_FAILURE(ExpectExit(pane, 0));
+  player.Until([](const Screen& s) { return CheckSignedOff(s); });
+}
+
 // GNU screen, without bce by default, inside the tmux pane: pick6 runs in
 // a window of screen's (TERM=screen), and the pane shows what screen drew.
 TEST(GnuScreen, ASessionShowsEveryCellInItsColours) {

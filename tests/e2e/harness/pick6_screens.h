@@ -16,6 +16,17 @@ namespace e2e {
 // The screen texts are the checks' vocabulary.
 using namespace screen_texts;
 
+// The part of `screen` that the program's 80 x 25 picture covers, for a
+// terminal larger than that.
+inline Screen PicturePart(const Screen& screen) {
+  Screen part = screen;
+  part.width = 80;
+  part.height = 25;
+  part.cells.resize(25);
+  for (auto& row : part.cells) row.resize(80);
+  return part;
+}
+
 // The six numbers of a screen row, read from their two-column fields.
 inline Pick ReadPick(const Screen& screen, int row) {
   Pick pick{};

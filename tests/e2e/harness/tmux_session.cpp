@@ -121,7 +121,9 @@ void TmuxSession::WriteWrapper(const std::string& command, const std::vector<std
 
 void TmuxSession::StartCommand(const std::string& command, const std::vector<std::string>& environment) {
   WriteWrapper(command, environment);
-  NewSession("sh " + ShellQuote(dir_ + "/run.sh"));
+  // exec: the user's shell, which tmux runs the command with, must not stay
+  // in the pane to take the signals typed there.
+  NewSession("exec sh " + ShellQuote(dir_ + "/run.sh"));
 }
 
 void TmuxSession::StartPick6(const std::string& arguments, const std::vector<std::string>& environment) {
@@ -133,7 +135,7 @@ void TmuxSession::StartShell() { NewSession("cd " + ShellQuote(dir_) + " && PS1=
 void TmuxSession::StartPick6Inside(const std::string& host, const std::string& arguments,
                                    const std::vector<std::string>& environment) {
   WriteWrapper("exec " + Pick6Command(arguments), environment);
-  NewSession(host + " sh " + ShellQuote(dir_ + "/run.sh"));
+  NewSession("exec " + host + " sh " + ShellQuote(dir_ + "/run.sh"));
 }
 
 std::string TmuxSession::AttachCommand() const {
@@ -178,6 +180,13 @@ Screen TmuxSession::Capture() const {
   screen.cursorColumn = x + 1;
   screen.cursorRow = y + 1;
   screen.cursorVisible = visible != 0;
+  if (boldAsBright_)
+    for (auto& row : screen.cells)
+      for (Cell& cell : row)
+        if (cell.bold && cell.fg >= 0 && cell.fg < 8) {
+          cell.fg += 8;
+          cell.bold = false;
+        }
   return screen;
 }
 

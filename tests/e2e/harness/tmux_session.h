@@ -56,6 +56,10 @@ class TmuxSession {
 
   // The pane now, with its cursor.
   Screen Capture() const;
+  // Later captures read a bold foreground of the eight colours as its bright
+  // colour, as a terminal of eight colours shows bright: so that the
+  // pictures of such a terminal's program are judged as any other.
+  void ReadBoldAsBright() { boldAsBright_ = true; }
   // Polls the pane until `done` holds; returns the last capture either way.
   // A caller checks `done` on it again to tell success from the timeout.
   Screen WaitFor(const std::function<bool(const Screen&)>& done, std::chrono::milliseconds timeout = 10s) const;
@@ -93,6 +97,7 @@ class TmuxSession {
   std::string dir_;  // private directory: socket, wrapper, records
   std::string socket_;
   bool started_ = false;
+  bool boldAsBright_ = false;
 };
 
 }  // namespace e2e

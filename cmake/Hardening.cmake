@@ -1,0 +1,36 @@
+# The compile and link flags that Debian builds with: the stack protector,
+# _FORTIFY_SOURCE, format checks, RELRO, and file paths relative to the
+# source tree, so that where it was built leaves no trace in the binary.
+# They come from dpkg-buildflags where it is installed, so that its
+# DEB_*FLAGS_* settings apply, and are written out here where it is not.
+# -z now (bindnow) is added to them: every symbol is bound at start-up and
+# the whole relocation table can be made read-only.
+#
+# The sanitizer and fuzz builds go without them: the fortified calls check
+# in their own way and hide accesses from AddressSanitizer.
+if(PICK6_SANITIZE OR PICK6_FUZZ)
+  return()
+endif()
+
+find_program(PICK6_DPKG_BUILDFLAGS dpkg-buildflags)
+if(PICK6_DPKG_BUILDFLAGS)
+  foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+    # Run in the source tree: -ffile-prefix-map maps the current directory.
+    execute_process(COMMAND ${PICK6_DPKG_BUILDFLAGS} --get ${kind} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                    OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    # The build type chooses the optimisation and the debug information.
+    list(FILTER flags EXCLUDE REGEX "^-(O[0-9sgz]?|g)$")
+    set(PICK6_${kind} ${flags})
+  endforeach()
+else()
+  set(PICK6_CPPFLAGS -Wdate-time -D_FORTIFY_SOURCE=2)
+  set(PICK6_CXXFLAGS -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -fstack-protector-strong -Wformat
+                     -Werror=format-security)
+  set(PICK6_LDFLAGS -Wl,-z,relro)
+endif()
+if(NOT "-Wl,-z,now" IN_LIST PICK6_LDFLAGS)
+  list(APPEND PICK6_LDFLAGS -Wl,-z,now)
+endif()
+add_compile_options(${PICK6_CPPFLAGS} ${PICK6_CXXFLAGS})
+add_link_options(${PICK6_LDFLAGS})

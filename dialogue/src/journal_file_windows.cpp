@@ -1,0 +1,111 @@
+// The journal's file on Windows: opened with FILE_APPEND_DATA alone, so
+// that every write lands at the end of the file whoever else appends, and
+// flushed with FlushFileBuffers.
+#include <windows.h>
+
+#include <cerrno>
+
+#include "journal.h"
+#include "journal_file.h"
+
+namespace {
+
+// The size of the file before the last append, to cut a short one back to.
+LONGLONG sizeBeforeAppend = -1;
+
+HANDLE Handle(JournalFile file) { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(file.handle)); }
+
+// The errno value that says what error means, for the one line that reports it.
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_WRITE_PROTECT: return EACCES;
+    case ERROR_DIRECTORY: return EISDIR;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA: return EPIPE;
+    default: return EIO;
+  }
+}
+
+LONGLONG SizeOf(HANDLE handle) {
+  LARGE_INTEGER size;
+  return GetFileSizeEx(handle, &size) ? size.QuadPart : -1;
+}
+
+// Whether a disk file ends inside a line; one that cannot be read back
+// counts as ending whole.
+bool EndsInsideALine(const char* path, HANDLE handle) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) return false;
+  LONGLONG size = SizeOf(handle);
+  if (size <= 0) return false;
+  HANDLE reader = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (reader == INVALID_HANDLE_VALUE) return false;
+  char last = '\n';
+  DWORD got = 0;
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(size - 1);
+  at.OffsetHigh = static_cast<DWORD>((size - 1) >> 32);
+  bool inside = ReadFile(reader, &last, 1, &got, &at) && got == 1 && last != '\n';
+  CloseHandle(reader);
+  return inside;
+}
+
+}  // namespace
+
+int JournalFileOpen(const char* path, JournalFile* file, bool* endsInsideALine) {
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return EISDIR;
+  HANDLE handle = CreateFileA(path, FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return ErrnoOf(GetLastError());
+  if (GetFileType(handle) == FILE_TYPE_CHAR) {
+    CloseHandle(handle);
+    return kJournalIsTerminal;
+  }
+  file->handle = static_cast<long long>(reinterpret_cast<intptr_t>(handle));
+  *endsInsideALine = EndsInsideALine(path, handle);
+  return 0;
+}
+
+long long JournalFileAppend(JournalFile file, const char* bytes, size_t size, int* error) {
+  HANDLE handle = Handle(file);
+  sizeBeforeAppend = GetFileType(handle) == FILE_TYPE_DISK ? SizeOf(handle) : -1;
+  DWORD written = 0;
+  if (!WriteFile(handle, bytes, static_cast<DWORD>(size), &written, nullptr) && written == 0) {
+    *error = ErrnoOf(GetLastError());
+    return -1;
+  }
+  return written;
+}
+
+int JournalFileSync(JournalFile file) {
+  HANDLE handle = Handle(file);
+  // A pipe has no disk to flush to: the line is there.
+  if (GetFileType(handle) != FILE_TYPE_DISK) return 0;
+  return FlushFileBuffers(handle) ? 0 : ErrnoOf(GetLastError());
+}
+
+bool JournalFileCutBack(JournalFile file, long long written) {
+  HANDLE handle = Handle(file);
+  if (sizeBeforeAppend < 0 || SizeOf(handle) != sizeBeforeAppend + written) return false;
+  // The append handle may not set the end of the file: a handle of its own
+  // for the cut.
+  HANDLE cutter = ReOpenFile(handle, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, 0);
+  if (cutter == INVALID_HANDLE_VALUE) return false;
+  FILE_END_OF_FILE_INFO end = {};
+  end.EndOfFile.QuadPart = sizeBeforeAppend;
+  bool cut = SetFileInformationByHandle(cutter, FileEndOfFileInfo, &end, sizeof end);
+  CloseHandle(cutter);
+  return cut;
+}
+
+void JournalFileClose(JournalFile file) {
+  if (file.handle >= 0) CloseHandle(Handle(file));
+}

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The tools that `make test` uses, each looked for on this machine: a
+# command on the PATH, a pkg-config module (or its header where there is no
+# pkg-config), or a trial build. Exits 0, printing nothing, when all are
+# there; otherwise names every missing tool with the Debian package that
+# brings it, in one message, and exits 1.
+#   tests/tools.sh              the message, for a person (make test)
+#   tests/tools.sh --packages   the Debian packages alone, one a line, and
+#                               exits 0 (.ci/run)
+set -euo pipefail
+
+tools=()     # what is missing, as "what (package)"
+packages=()  # the Debian packages that bring it, each once
+
+# need PACKAGE WHAT CHECK...: runs CHECK, and counts WHAT as missing unless
+# it succeeds.
+need() {
+  local package=$1 what=$2
+  shift 2
+  "$@" >/dev/null 2>&1 && return
+  tools+=("$what ($package)")
+  [[ " ${packages[*]} " == *" $package "* ]] || packages+=("$package")
+}
+
+command_of() { command -v "$1"; }
+# A library with its headers: its pkg-config module, or its header where
+# pkg-config itself is missing (and counted so).
+library() {
+  local module=$1 header=$2
+  if command -v pkg-config; then
+    pkg-config --exists "$module"
+  else
+    [[ -e /usr/include/$header || -e /usr/local/include/$header ]]
+  fi
+}
+# clang's libFuzzer: a fuzz target that links.
+fuzzer() {
+  local dir status=0
+  dir=$(mktemp -d)
+  echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$dir/fuzz.cpp"
+  clang++ -fsanitize=fuzzer "$dir/fuzz.cpp" -o "$dir/fuzz" || status=$?
+  rm -rf "$dir"
+  return $status
+}
+wine64_present() { command -v wine64 || [[ -x /usr/lib/wine/wine64 ]]; }
+# The terminal types that the end-to-end tests run under, in the system's
+# terminfo database.
+terminfo() {
+  local type dir found
+  for type in "$@"; do
+    found=false
+    for dir in /etc/terminfo /lib/terminfo /usr/share/terminfo; do
+      [[ -e $dir/${type:0:1}/$type ]] && found=true
+    done
+    $found || return
+  done
+}
+
+need cmake cmake command_of cmake
+need ninja-build ninja command_of ninja
+need make make command_of make
+need g++ "a C++ compiler" command_of c++
+need pkg-config pkg-config command_of pkg-config
+need libncurses-dev "ncurses' tinfo library" library tinfo term.h
+need libgtest-dev GoogleTest library gtest gtest/gtest.h
+need libgmock-dev GMock library gmock gmock/gmock.h
+need clang clang++ command_of clang++
+need libclang-rt-dev "clang's libFuzzer" fuzzer
+need clang-format clang-format command_of clang-format
+need tmux tmux command_of tmux
+need screen "GNU screen" command_of screen
+need ncurses-base "the terminfo entries xterm-256color and screen" terminfo xterm-256color screen
+need python3 python3 command_of python3
+need strace strace command_of strace
+# The package test: CPack finds the binaries with file and computes the
+# dependencies with dpkg-shlibdeps; dpkg-deb reads the package back,
+# dpkg-parsechangelog its changelog, and lintian checks it.
+need dpkg dpkg-deb command_of dpkg-deb
+need dpkg-dev dpkg-shlibdeps command_of dpkg-shlibdeps
+need file file command_of file
+need lintian lintian command_of lintian
+# The Windows build and its tests under Wine: the mingw-w64 compilers of
+# the win32 thread model, Wine (Debian keeps wine64 off the PATH), and
+# faketime for a frozen clock.
+need g++-mingw-w64-x86-64 "the mingw-w64 C++ compiler" command_of x86_64-w64-mingw32-g++-win32
+need wine64 wine64 wine64_present
+need faketime faketime command_of faketime
+
+if [[ ${1-} == --packages ]]; then
+  ((${#packages[@]} == 0)) || printf '%s\n' "${packages[@]}"
+  exit 0
+fi
+((${#tools[@]} == 0)) && exit 0
+{
+  echo "make test needs tools that this machine lacks:"
+  printf '  %s\n' "${tools[@]}"
+  echo "On Debian, as root: apt-get install ${packages[*]} (.ci/run does this)."
+} >&2
+exit 1

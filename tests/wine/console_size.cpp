@@ -1,0 +1,58 @@
+// console_size NAME COLUMNS ROWS: sets the console of the running program
+// NAME (as pick6.exe) to a window and buffer of COLUMNS x ROWS, as a person
+// resizing its window would. For the end-to-end tests under Wine, whose
+// console in a terminal keeps the size the terminal had at its start.
+// Exit status 0, or 1 with a line on standard error.
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <cwchar>
+
+namespace {
+
+// The process id of the first process named name; 0 when there is none.
+DWORD FindProcess(const wchar_t* name) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  PROCESSENTRY32W entry;
+  entry.dwSize = sizeof entry;
+  DWORD found = 0;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more && found == 0; more = Process32NextW(snapshot, &entry))
+    if (_wcsicmp(entry.szExeFile, name) == 0) found = entry.th32ProcessID;
+  CloseHandle(snapshot);
+  return found;
+}
+
+int Fail(const char* what) {
+  std::fprintf(stderr, "console_size: %s failed (%lu)\n", what, GetLastError());
+  return 1;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 4) {
+    std::fputs("usage: console_size NAME COLUMNS ROWS\n", stderr);
+    return 1;
+  }
+  auto columns = static_cast<SHORT>(_wtoi(argv[2]));
+  auto rows = static_cast<SHORT>(_wtoi(argv[3]));
+  DWORD process = FindProcess(argv[1]);
+  if (process == 0) return Fail("finding the program");
+  FreeConsole();
+  if (!AttachConsole(process)) return Fail("AttachConsole");
+  HANDLE output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(output, &info)) return Fail("GetConsoleScreenBufferInfo");
+  // A buffer may not be smaller than its window: the window shrinks first
+  // and grows last.
+  SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+  bool shrinking = columns < info.dwSize.X || rows < info.dwSize.Y;
+  if (shrinking && !SetConsoleWindowInfo(output, TRUE, &window)) return Fail("SetConsoleWindowInfo");
+  if (!SetConsoleScreenBufferSize(output, COORD{columns, rows})) return Fail("SetConsoleScreenBufferSize");
+  if (!shrinking && !SetConsoleWindowInfo(output, TRUE, &window)) return Fail("SetConsoleWindowInfo");
+  return 0;
+}

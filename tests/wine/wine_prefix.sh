@@ -1,0 +1,37 @@
+#!/bin/sh
+# The Wine prefix of the end-to-end tests under Wine, kept in the build
+# directory so that only the first run pays for making it.
+#   wine_prefix.sh start PREFIX WINE64 WINESERVER
+#     makes the prefix where it is missing, saying how long that took, and
+#     starts a wineserver that stays until stop, with the services Wine
+#     starts for a first program, so that each test's program starts at
+#     once (and a test's frozen clock never meets their start-up, which
+#     then waits for ever);
+#   wine_prefix.sh stop PREFIX WINE64 WINESERVER
+#     ends that wineserver and its programs.
+set -eu
+action=$1
+export WINEPREFIX="$2" WINEDEBUG=-all
+wine64=$3
+wineserver=$4
+case $action in
+  start)
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      begin=$(date +%s%N)
+      "$wine64" wineboot --init </dev/null >/dev/null 2>&1
+      "$wineserver" -w
+      end=$(date +%s%N)
+      echo "Wine prefix made in $(( (end - begin) / 1000000 )) ms: $WINEPREFIX"
+    fi
+    # Its own output elsewhere: it outlives this script, and whoever reads
+    # the script's output would wait for it. One left from a run that was
+    # stopped before its stop refuses to start a second, and serves.
+    "$wineserver" -p </dev/null >/dev/null 2>&1 || true
+    begin=$(date +%s%N)
+    "$wine64" cmd /c exit 0 </dev/null >/dev/null 2>&1
+    end=$(date +%s%N)
+    echo "Wine's services started in $(( (end - begin) / 1000000 )) ms"
+    ;;
+  stop) "$wineserver" -k || true ;;
+  *) echo "usage: wine_prefix.sh start|stop PREFIX WINE64 WINESERVER" >&2; exit 2 ;;
+esac

@@ -1,0 +1,333 @@
+// The Windows build, pick6.exe, in Wine's console in a private tmux pane,
+// with the expectations of the Linux end-to-end tests: the screens cell by
+// cell in their colours, whole sessions, keys without a character as scan
+// codes, a window too small and back, Ctrl-C, the refusals, and the seed of
+// a frozen clock.
+//
+// Wine's console in a terminal takes the terminal's size once, at its
+// start, and never again: a resized pane leaves the console as it was. So
+// the window is resized as a Windows user would, through the console API,
+// by the helper console_size.exe attached to pick6's console.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e_steps.h"
+#include "pick6_screens.h"
+#include "subprocess.h"
+#include "tmux_session.h"
+
+namespace e2e {
+namespace {
+
+// Ctrl-C's STATUS_CONTROL_C_EXIT, 0xC000013A, as a Unix parent sees it
+// under Wine: its low byte.
+constexpr int kInterruptStatus = 0x3A;
+
+// The one Wine prefix of the run (its wineserver started by the fixture),
+// and no debug output in the pane.
+std::vector<std::string> WineEnvironment(std::vector<std::string> more = {}) {
+  more.push_back(std::string("WINEPREFIX=") + PICK6_WINE_PREFIX);
+  more.push_back("WINEDEBUG=-all");
+  return more;
+}
+
+// pick6.exe's command line after `before` (a command that runs the words
+// after it, as faketime does), or that of a copy of it in the test's
+// directory named `copy`.
+std::string WineCommand(const std::string& arguments, const std::string& before = "", const std::string& copy = "") {
+  std::string program = ShellQuote(PICK6_WINDOWS_EXE);
+  std::string copying = copy.empty() ? "" : "cp " + program + " " + copy + " && ";
+  return copying + "exec " + before + ShellQuote(PICK6_WINE64) + " " + (copy.empty() ? program : copy) + " " +
+         arguments;
+}
+
+// Starts pick6.exe in the pane and waits for the start screen's prompt.
+Screen Start(TmuxSession& tmux, Player& player, const std::vector<std::string>& environment = {},
+             const std::string& before = "", const std::string& copy = "") {
+  tmux.StartCommand(WineCommand("", before, copy), WineEnvironment(environment));
+  return player.Until(CheckUpperPrompt);
+}
+
+Screen StartAtRangeLine(TmuxSession& tmux, Player& player, const std::vector<std::string>& environment = {},
+                        const std::string& before = "", const std::string& copy = "") {
+  Start(tmux, player, environment, before, copy);
+  return player.EnterUpper("49\r", 49);
+}
+
+// The tests share one wineserver, where console_size finds its program by
+// name: the resized one runs under a name of its own.
+constexpr char kResizedName[] = "pick6-resized.exe";
+
+// Resizes the window and buffer of the console of kResizedName.
+void ResizeConsole(int columns, int rows) {
+  RunResult result = Run({"env", std::string("WINEPREFIX=") + PICK6_WINE_PREFIX, "WINEDEBUG=-all", PICK6_WINE64,
+                          PICK6_CONSOLE_SIZE_EXE, kResizedName, std::to_string(columns), std::to_string(rows)},
+                         "/dev/null");
+  ASSERT_EQ(result.status, 0) << "console_size failed";
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string PickText(const Pick& pick) {
+  std::string text;
+  for (int number : pick) text += (text.empty() ? "" : " ") + std::to_string(number);
+  return text;
+}
+
+TEST(WineStartScreen, CellByCellInWhiteOnBlueWithTheCursorBehindThePrompt) {
+  TmuxSession tmux;
+  Player player(tmux);
+  Screen screen = Start(tmux, player);
+  EXPECT_TRUE(screen.cursorVisible);
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column)
+      ASSERT_FALSE(screen.At(column, row).bold || screen.At(column, row).blink) << "(" << column << ", " << row << ")";
+}
+
+TEST(WineSession, KeepRejectFillAScreenStartTheNextAndQuit) {
+  TmuxSession tmux;
+  Player player(tmux);
+  StartAtRangeLine(tmux, player);
+  player.Answer("x", 1);
+  player.Answer(" ", 2);
+  player.Answer("nk", 3);  // a rejected row is drawn again in its place
+  player.Answer("N\r", 4);
+  player.Answer(Repeat("k", 16), 20);
+  player.Answer("k", 20, true);
+  player.Answer("n", 1);
+  player.Quit("q");
+}
+
+// Keys without a character arrive in two reads, 0 and the PC scan code, as
+// on Linux; `rowsBefore` kept rows are shown when `key` is typed (0: at the
+// range line's wait; -1: at the prompt for the upper number, "9" typed).
+struct TwoReadKey {
+  const char* name;
+  int rowsBefore;
+  const char* key;
+  int rowsAfter;  // 0: the second read was a Q and quit
+  bool fullAfter;
+  friend std::ostream& operator<<(std::ostream& out, const TwoReadKey& c) { return out << c.name; }
+};
+
+class WineTwoReads : public ::testing::TestWithParam<TwoReadKey> {};
+
+TEST_P(WineTwoReads, EachReadAnswersTheNextWait) {
+  const TwoReadKey& c = GetParam();
+  TmuxSession tmux;
+  Player player(tmux, c.rowsBefore < 0 ? 9 : 49, c.rowsBefore < 0 ? 9 : 49);
+  if (c.rowsBefore < 0) {
+    Start(tmux, player);
+    tmux.Type("9");
+  } else {
+    StartAtRangeLine(tmux, player);
+  }
+  if (c.rowsBefore > 0) player.Answer(Repeat("k", c.rowsBefore), c.rowsBefore);
+  if (c.rowsAfter == 0) {
+    player.Quit(c.key);
+    return;
+  }
+  player.Answer(c.key, c.rowsAfter, c.fullAfter);
+  player.Quit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WineTwoReads,
+                         ::testing::Values(
+                             // 0 ends the one-digit field and is the range line's key; the scan
+                             // code 0x48 opens the picks window.
+                             TwoReadKey{"UpEndsTheRangeField", -1, "\x1b[A", 1, false},
+                             // 0 opens the window; the scan code 0x3B keeps its first row.
+                             TwoReadKey{"F1AtTheRangeWait", 0, "\x1bOP", 2, false},
+                             // 0 keeps a row, scan code 0x48 keeps the next.
+                             TwoReadKey{"UpAtThePrompt", 1, "\x1b[A", 3, false},
+                             // Page Down's scan code 0x51 is Q's code: one row kept, then quit.
+                             TwoReadKey{"PageDownQuits", 1, "\x1b[6~", 0, false},
+                             // 0 keeps the twentieth row; scan code 0x53 ends the full-screen wait.
+                             TwoReadKey{"DeleteOnTheTwentiethRow", 20, "\x1b[3~", 1, false},
+                             // Wine's console turns the VT220 Home (tmux's for this pane) into an
+                             // event without character, scan code or virtual key: no key at
+                             // all, where Linux reads Home; xterm's Home is read as Home.
+                             TwoReadKey{"Vt220HomeIsNoKeyXtermHomeIsHome", 1, "\x1b[1~\x1b[H", 3, false}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST(WineResize, ASmallerWindowShowsTheNoticeAnswersNoKeyAndTheLargerOneTheExactPicture) {
+  TmuxSession tmux;
+  Player player(tmux);
+  StartAtRangeLine(tmux, player, {}, "", kResizedName);
+  Screen before = player.Answer("kk", 2);
+
+  ASSERT_NO_FATAL_FAILURE(ResizeConsole(70, 20));
+  const std::string notice = "pick6 needs 80 x 25; this terminal is 70 x 20";
+  // The pane stays 80 x 25: only the console's 70 x 20 are drawn.
+  Screen small = player.Until([&](const Screen& s) -> std::string {
+    if (s.Text(1, 1, static_cast<int>(notice.size())) != notice) return "row 1 is \"" + s.Text(1) + "\"";
+    for (int row = 1; row <= 20; ++row)
+      for (int column = row == 1 ? static_cast<int>(notice.size()) + 1 : 1; column <= 70; ++column) {
+        const Cell& cell = s.At(column, row);
+        if (cell.glyph != " " || cell.bg != kDefaultColour)
+          return "(" + std::to_string(column) + ", " + std::to_string(row) + ") drawn";
+      }
+    return "";
+  });
+  tmux.Type("k");  // dropped: nothing may be answered unseen
+  EXPECT_EQ(tmux.WaitUntilStill().Text(1, 1, static_cast<int>(notice.size())), notice);
+
+  ASSERT_NO_FATAL_FAILURE(ResizeConsole(80, 25));
+  Screen back = tmux.WaitFor([&](const Screen& s) { return s == before; });
+  EXPECT_TRUE(back == before) << back.Dump() << "\nbefore:\n" << before.Dump();
+  player.Answer("k", 3);
+  player.Quit();
+}
+
+TEST(WineInterrupt, CtrlCEndsWithTheInterruptStatusAndLeavesThePicture) {
+  TmuxSession tmux;
+  Player player(tmux);
+  StartAtRangeLine(tmux, player);
+  player.Answer("kk", 2);
+  tmux.SendKey("C-c");
+  ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, kInterruptStatus));
+  std::string shellLine = "[exit " + std::to_string(kInterruptStatus) + "]";
+  Screen screen = tmux.WaitFor([&](const Screen& s) { return s.Find(shellLine).has_value(); });
+  // The shell's line comes below the picture, which scrolls up a row.
+  EXPECT_EQ(screen.Text(24), RowWith(7, kKeepPrompt)) << screen.Dump();
+  EXPECT_EQ(CheckPickRow(screen, 2, 49), "");
+  EXPECT_TRUE(screen.At(1, 2).HasAttribute(kWhiteOnBlue));
+  ASSERT_TRUE(screen.Find(shellLine));
+  EXPECT_EQ(*screen.Find(shellLine), std::make_pair(1, 25));
+  EXPECT_EQ(screen.At(1, 25).bg, kDefaultColour) << "colours not reset";
+  EXPECT_TRUE(screen.cursorVisible);
+}
+
+// Runs that end before the dialogue: status 2, one line on standard error,
+// nothing drawn.
+struct Refusal {
+  const char* name;
+  int width;
+  const char* arguments;
+  const char* line;
+  friend std::ostream& operator<<(std::ostream& out, const Refusal& c) { return out << c.name; }
+};
+
+class WineRefuses : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(WineRefuses, WithOneLineAndNothingDrawn) {
+  const Refusal& c = GetParam();
+  TmuxSession tmux(c.width, 25);
+  tmux.StartCommand(WineCommand(std::string(c.arguments) + " 2> err"), WineEnvironment());
+  ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, 2));
+  EXPECT_EQ(Lines(tmux.ReadFile("err")), std::vector<std::string>{c.line});
+  Screen screen = tmux.WaitFor([](const Screen& s) { return CheckOnlyAtTopLeft(s, "[exit 2]").empty(); });
+  EXPECT_EQ(CheckOnlyAtTopLeft(screen, "[exit 2]"), "") << screen.Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WineRefuses,
+    ::testing::Values(Refusal{"WindowOneColumnShort", 79, "",
+                              "pick6: needs a console window of at least 80 x 25, this one is 79 x 25"},
+                      Refusal{"StdoutIsAFile", 80, "> out", "pick6: standard output is not a console"},
+                      Refusal{"StdinIsAFile", 80, "< /dev/null", "pick6: standard input is not a console"},
+                      Refusal{"SaveInAMissingDirectory", 80, "--save missing/picks",
+                              "pick6: cannot append to missing/picks: No such file or directory"}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+// Wine under a frozen clock: its waits run on the monotonic clock, which
+// stays real; the files' times stay real too, or Wine takes the prefix for
+// one made by another version of it and updates it on every start.
+const std::vector<std::string> kFrozenWine = {"TZ=UTC0", "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1"};
+
+// Under a frozen clock and TZ=UTC0, the first screen of picks is what the
+// Linux build's --print gives for the same second, and so is the Windows
+// build's --print, in the same lines ending in LF.
+TEST(WineClock, AFrozenSecondSeedsTheRowsOfLinuxPrint) {
+  const std::string frozen = "2024-03-04 20:15:07";
+  const std::string faketime = ShellQuote(PICK6_FAKETIME) + " -f " + ShellQuote(frozen) + " ";
+  RunResult onLinux =
+      e2e::Run({"sh", "-c", "TZ=UTC0 exec " + faketime + TmuxSession::Pick6Command("--print 49 20")}, "/dev/null");
+  std::vector<std::string> rows = Lines(onLinux.output);
+  ASSERT_EQ(rows.size(), 20u) << onLinux.output;
+
+  RunResult windows =
+      e2e::Run({"sh", "-c",
+                "TZ=UTC0 FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 WINEPREFIX=" + ShellQuote(PICK6_WINE_PREFIX) +
+                    " WINEDEBUG=-all " + faketime + ShellQuote(PICK6_WINE64) + " " + ShellQuote(PICK6_WINDOWS_EXE) +
+                    " --print 49 20"},
+               "/dev/null");
+  EXPECT_EQ(windows.status, 0);
+  EXPECT_EQ(Lines(windows.output), rows);
+  EXPECT_EQ(windows.output.find('\r'), std::string::npos) << "lines end in LF, as on Linux";
+
+  TmuxSession tmux;
+  Player player(tmux);
+  StartAtRangeLine(tmux, player, kFrozenWine, faketime);
+  Screen screen = player.Answer(Repeat("k", 20), 20);
+  for (int row = 3; row <= 22; ++row)
+    EXPECT_EQ(PickText(ReadPick(screen, row)), rows[static_cast<size_t>(row - 3)]) << "row " << row;
+  player.Quit();
+}
+
+// --save as on Linux: each kept row a line of the same form, ending in LF,
+// the moment it is kept; a rejected row, and the row shown at Q, are not.
+TEST(WineSave, KeptRowsAreLinesAsOnLinux) {
+  TmuxSession tmux;
+  Player player(tmux);
+  tmux.StartCommand(WineCommand("--save picks"), WineEnvironment());
+  player.Until(CheckUpperPrompt);
+  player.EnterUpper("49\r", 49);
+  player.Answer("k", 1);
+  player.Answer("k", 2);
+  player.Answer("n", 2);
+  Screen screen = player.Answer("k", 3);
+  std::vector<std::string> kept;
+  for (int row = 3; row <= 4; ++row) kept.push_back("\t1-49\t" + PickText(ReadPick(screen, row)));
+  player.Quit();
+  std::string text = tmux.ReadFile("picks");
+  EXPECT_EQ(text.find('\r'), std::string::npos) << "lines end in LF, as on Linux";
+  std::vector<std::string> lines = Lines(text);
+  ASSERT_EQ(lines.size(), 2u) << text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].size(), 19 + kept[i].size()) << lines[i];  // the date and time, to the second
+    EXPECT_TRUE(lines[i].ends_with(kept[i])) << lines[i];
+    EXPECT_EQ(lines[i][10], 'T') << lines[i];
+  }
+}
+
+// One console write per frame that changes anything, counted by the
+// program itself (PICK6_CONSOLE_WRITES): a key costs one call, not a repaint.
+TEST(WineWrites, OnePerFrame) {
+  TmuxSession tmux;
+  tmux.StartCommand(WineCommand("2> stats"), WineEnvironment({"PICK6_CONSOLE_WRITES=1"}));
+  Player player(tmux);
+  player.Until(CheckUpperPrompt);
+  player.EnterUpper("49\r", 49);
+  for (int rows = 1; rows <= 20; ++rows) player.Answer("k", rows);
+  player.Answer("k", 20, true);
+  player.Answer("k", 1);
+  player.Quit();
+  long frames = 0, writes = 0, keys = 0;
+  std::string stats = tmux.ReadFile("stats");
+  ASSERT_EQ(
+      std::sscanf(stats.c_str(), "pick6: %ld frames, %ld WriteConsoleOutputW calls, %ld keys", &frames, &writes, &keys),
+      3)
+      << stats;
+  RecordProperty("frames", static_cast<int>(frames));
+  RecordProperty("writes", static_cast<int>(writes));
+  RecordProperty("keys", static_cast<int>(keys));
+  std::printf("%s", stats.c_str());
+  EXPECT_EQ(keys, 26);  // 4, 9, Enter, the range line's key, 21 answers, q
+  EXPECT_EQ(writes, frames);
+}
+
+}  // namespace
+}  // namespace e2e
