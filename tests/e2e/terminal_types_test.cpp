@@ -80,9 +80,11 @@ TEST(EightColours, LinuxShowsEverySessionCellInColour) {
 }
 
 // GNU screen, without bce by default, inside the tmux pane: pick6 runs in
-// a window of screen's (TERM=screen), and the pane shows what screen drew.
+// a window of screen's (TERM=screen, eight colours, so bright white is bold
+// white), and the pane shows what screen drew.
 TEST(GnuScreen, ASessionShowsEveryCellInItsColours) {
   TmuxSession tmux;
+  tmux.ReadBoldAsBright();
   // Messages and a bell flash would take the bottom row; screen ends with
   // the pane rather than living on detached; its sockets go to a directory
   // of the test's own.

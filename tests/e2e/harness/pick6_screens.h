@@ -49,15 +49,10 @@ inline std::string CheckPickRow(const Screen& screen, int row, int upper) {
 
 // Whether the cell looks as the text-mode attribute draws it. A blank shows
 // its background alone: its foreground and blink are not seen, and where
-// it was erased in its colour the terminal keeps no foreground for it. A
-// terminal of eight colours shows a bright foreground as bold.
+// it was erased in its colour the terminal keeps no foreground for it.
 inline bool LooksLike(const Cell& cell, uint8_t attribute) {
-  if (cell.glyph == " ") return cell.bg == AnsiColour((attribute >> 4) & 0x07) && !cell.reverse;
-  if (cell.HasAttribute(attribute)) return true;
-  if ((attribute & 0x08) == 0 || !cell.bold || cell.fg != AnsiColour(attribute & 0x07)) return false;
-  Cell asBright = cell;
-  asBright.fg = AnsiColour(attribute & 0x0F);
-  return asBright.HasAttribute(attribute);
+  if (cell.glyph != " ") return cell.HasAttribute(attribute);
+  return cell.bg == AnsiColour((attribute >> 4) & 0x07) && !cell.reverse;
 }
 
 // Every cell looks as `attribute` draws it; else names the first that does not.
