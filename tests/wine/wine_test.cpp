@@ -10,9 +10,11 @@
 // by the helper console_size.exe attached to pick6's console.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_steps.h"
@@ -45,11 +47,25 @@ std::string WineCommand(const std::string& arguments, const std::string& before 
          arguments;
 }
 
-// Starts pick6.exe in the pane and waits for the start screen's prompt.
+// Wine's console puts the pane's terminal in raw mode a moment after it has
+// drawn the first screen: keys typed before that are echoed by the terminal
+// itself, which moves the cursor behind the console's back and garbles the
+// screens that follow. A person starts typing later; a test waits for it.
+void WaitForRawPane(const TmuxSession& tmux) {
+  std::string cooked = tmux.ReadFile("before");
+  for (int tries = 0; tries < 200 && tmux.PaneSettings() == cooked; ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_NE(tmux.PaneSettings(), cooked) << "the pane never left its cooked mode";
+}
+
+// Starts pick6.exe in the pane and waits for the start screen's prompt, with
+// the pane's terminal raw.
 Screen Start(TmuxSession& tmux, Player& player, const std::vector<std::string>& environment = {},
              const std::string& before = "", const std::string& copy = "") {
   tmux.StartCommand(WineCommand("", before, copy), WineEnvironment(environment));
-  return player.Until(CheckUpperPrompt);
+  Screen screen = player.Until(CheckUpperPrompt);
+  WaitForRawPane(tmux);
+  return screen;
 }
 
 Screen StartAtRangeLine(TmuxSession& tmux, Player& player, const std::vector<std::string>& environment = {},
@@ -284,6 +300,7 @@ TEST(WineSave, KeptRowsAreLinesAsOnLinux) {
   Player player(tmux);
   tmux.StartCommand(WineCommand("--save picks"), WineEnvironment());
   player.Until(CheckUpperPrompt);
+  WaitForRawPane(tmux);
   player.EnterUpper("49\r", 49);
   player.Answer("k", 1);
   player.Answer("k", 2);
@@ -310,6 +327,7 @@ TEST(WineWrites, OnePerFrame) {
   tmux.StartCommand(WineCommand("2> stats"), WineEnvironment({"PICK6_CONSOLE_WRITES=1"}));
   Player player(tmux);
   player.Until(CheckUpperPrompt);
+  WaitForRawPane(tmux);
   player.EnterUpper("49\r", 49);
   for (int rows = 1; rows <= 20; ++rows) player.Answer("k", rows);
   player.Answer("k", 20, true);
