@@ -49,15 +49,16 @@ int AboveStandard(int fd) {
   return moved;
 }
 
+// Non-blocking, so that a full pipe never stops a handler and an empty one
+// never stops SigTake; closed on exec. A descriptor moved above the
+// standard ones keeps both: they belong to the pipe's open file, and the
+// move asks for close-on-exec again.
 int MakeSelfPipe() {
   int fds[2];
-  if (pipe(fds) != 0) return -1;
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
   for (int i = 0; i < 2; ++i) {
     int fd = AboveStandard(fds[i]);
     if (fd < 0) return -1;
-    int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return -1;
-    if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) return -1;
     selfPipe[i] = fd;
   }
   return 0;
