@@ -17,19 +17,19 @@ namespace {
 // past limit, which the way it is compared with has beaten.
 size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const RenderTarget& target, const Plan& plan,
              EraseFirst first, RenderOutput* out, size_t limit = SIZE_MAX) {
-  Frame f = MakeFrame(&grid, front, target, out);
+  Frame f = RenderMakeFrame(&grid, front, target, out);
   const TerminalDescription& terminal = *f.terminal;
   if (f.repaint) RenderInvalidate(front);
   bool hide = terminal.sent[kDescCivis].size > 0 && plan.changedRows > 1;
-  if (hide) AppendString(&f, terminal.sent[kDescCivis]);
+  if (hide) RenderAppendString(&f, terminal.sent[kDescCivis]);
   // The grid wraps itself; the terminal must not.
-  if (f.repaint) AppendString(&f, terminal.sent[kDescRmam]);
-  if (f.repaint && HasOutside(f)) {
-    DefaultColours(&f);
-    if (CanEraseScreen(terminal)) EraseScreen(&f);
+  if (f.repaint) RenderAppendString(&f, terminal.sent[kDescRmam]);
+  if (f.repaint && RenderHasOutside(f)) {
+    RenderDefaultColours(&f);
+    if (RenderCanEraseScreen(terminal)) RenderEraseScreen(&f);
   } else if (first == kEraseScreen) {
-    AppendAttribute(&f, plan.clearAttribute);
-    EraseScreen(&f);
+    RenderAppendAttribute(&f, plan.clearAttribute);
+    RenderEraseScreen(&f);
     for (int row = 0; row < f.rows; ++row)
       for (int column = 0; column < f.columns; ++column)
         front->cells[row][column] = DeviceCell{' ', static_cast<uint8_t>(front->attribute)};
@@ -37,27 +37,27 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
   }
   for (int row = 0; row < f.rows; ++row) {
     if (!out && f.size > limit) return f.size;
-    if (first == kEraseBelow && row == plan.belowRow) EraseBelow(&f, row, plan.belowAttribute);
-    int end = RowEnd(f, row);
+    if (first == kEraseBelow && row == plan.belowRow) RenderEraseBelow(&f, row, plan.belowAttribute);
+    int end = RenderRowEnd(f, row);
     for (int column = 0; column < end;) {
       if (!NeedsDrawing(f, column, row)) {
         ++column;
       } else if (terminal.erasesInColour && IsBlank(grid.cells[row][column].character, f.drawn)) {
-        column = DrawBlanks(&f, column, row);
+        column = RenderDrawBlanks(&f, column, row);
       } else {
-        DrawCell(&f, column, row);
+        RenderDrawCell(&f, column, row);
         ++column;
       }
     }
   }
-  for (int i = 0; i < std::min(bells, kRenderMaxBells); ++i) Append(&f, "\a", 1);
+  for (int i = 0; i < std::min(bells, kRenderMaxBells); ++i) RenderAppend(&f, "\a", 1);
   if (f.columns > 0 && f.rows > 0) {
     int column = std::clamp(grid.cursorColumn, 0, f.columns - 1);
     int row = std::clamp(grid.cursorRow, 0, f.rows - 1);
     // A move alone: cells re-sent only to reach a cell that is drawn.
-    MoveCursor(&f, column, row, false);
+    RenderMoveCursor(&f, column, row, false);
   }
-  if (hide) AppendString(&f, terminal.sent[kDescCnorm]);
+  if (hide) RenderAppendString(&f, terminal.sent[kDescCnorm]);
   front->valid = true;
   if (f.overflow) RenderInvalidate(front);
   if (out) {
@@ -110,11 +110,11 @@ void RenderInvalidate(RenderFront* front) {
 
 void RenderFrame(const DeviceScreen& grid, int bells, RenderFront* front, const RenderTarget& target,
                  RenderOutput* out) {
-  Frame probe = MakeFrame(&grid, front, target, nullptr);
-  Plan plan{ChangedRows(probe), -1, -1, -1};
-  if (MayClearFirst(probe, plan.changedRows)) {
-    plan.clearAttribute = ClearAttribute(probe);
-    plan.belowRow = BelowRow(probe, &plan.belowAttribute);
+  Frame probe = RenderMakeFrame(&grid, front, target, nullptr);
+  Plan plan{RenderChangedRows(probe), -1, -1, -1};
+  if (RenderMayClearFirst(probe, plan.changedRows)) {
+    plan.clearAttribute = RenderClearAttribute(probe);
+    plan.belowRow = RenderBelowRow(probe, &plan.belowAttribute);
   }
   if (plan.clearAttribute < 0) {
     Build(grid, bells, front, target, plan, kEraseNothing, out);
@@ -146,18 +146,18 @@ void RenderFrame(const DeviceScreen& grid, int bells, RenderFront* front, const 
 }
 
 void RenderNotice(const char* text, int bells, RenderFront* front, const RenderTarget& target, RenderOutput* out) {
-  Frame f = MakeFrame(nullptr, front, target, out);
+  Frame f = RenderMakeFrame(nullptr, front, target, out);
   RenderInvalidate(front);
-  DefaultColours(&f);
-  if (CanEraseScreen(*f.terminal)) {
-    EraseScreen(&f);
+  RenderDefaultColours(&f);
+  if (RenderCanEraseScreen(*f.terminal)) {
+    RenderEraseScreen(&f);
   } else {
-    PlaceCursor(&f, 0, 0);
+    RenderPlaceCursor(&f, 0, 0);
   }
   size_t length = std::strlen(text);
   size_t room = target.columns > 1 ? static_cast<size_t>(target.columns - 1) : 0;
-  Append(&f, text, std::min(length, room));
-  for (int i = 0; i < std::min(bells, kRenderMaxBells); ++i) Append(&f, "\a", 1);
+  RenderAppend(&f, text, std::min(length, room));
+  for (int i = 0; i < std::min(bells, kRenderMaxBells); ++i) RenderAppend(&f, "\a", 1);
   RenderInvalidate(front);
   out->size = f.size;
   out->overflow = f.overflow;
@@ -167,9 +167,9 @@ size_t RenderRestore(const TerminalDescription* terminal, char (&out)[kRenderSho
   const TerminalDescription& t = terminal ? *terminal : DescBuiltIn();
   ShortOutput o{out, 0};
   Piece reset{};
-  ColourReset(t, &reset);
+  RenderColourReset(t, &reset);
   // Where no colours were set, sgr0 still gives back plain text.
-  if (t.colours == kDescNoColours) PieceString(&reset, t.sent[kDescSgr0]);
+  if (t.colours == kDescNoColours) RenderPieceString(&reset, t.sent[kDescSgr0]);
   ShortPiece(&o, reset);
   // The renderer hides the cursor and turns autowrap off only where the
   // description can undo it.
@@ -182,7 +182,7 @@ size_t RenderBelowPicture(const TerminalDescription* terminal, int rows, char (&
   const TerminalDescription& t = terminal ? *terminal : DescBuiltIn();
   ShortOutput o{out, 0};
   Piece reset{};
-  ColourReset(t, &reset);
+  RenderColourReset(t, &reset);
   ShortPiece(&o, reset);
   DescString bottom{};
   const int params[2] = {rows - 1, 0};

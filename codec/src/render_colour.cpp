@@ -21,7 +21,7 @@ struct Joiner {
 void Add(Joiner* j, const DescString& text) {
   if (text.size == 0) return;
   if (!text.sgr) {
-    PieceString(j->out, text);
+    RenderPieceString(j->out, text);
     return;
   }
   ++j->count;
@@ -40,7 +40,7 @@ void Add(Joiner* j, const DescString& text) {
 // Sends what was collected: one string as it is, several as one SGR.
 void Finish(Joiner* j) {
   if (j->count == 1) {
-    PieceString(j->out, *j->only);
+    RenderPieceString(j->out, *j->only);
   } else if (j->count > 1) {
     // Several plain SGRs joined are shorter than they are apart.
     Piece* out = j->out;
@@ -67,14 +67,14 @@ int BackgroundColour(int attribute) { return RenderAnsiColor((attribute >> 4) & 
 
 }  // namespace
 
-void PieceString(Piece* piece, const DescString& text) {
+void RenderPieceString(Piece* piece, const DescString& text) {
   assert(piece->size + text.size <= static_cast<int>(sizeof piece->bytes));
   if (piece->size + text.size > static_cast<int>(sizeof piece->bytes)) return;
   std::memcpy(piece->bytes + piece->size, text.bytes, text.size);
   piece->size += text.size;
 }
 
-void ColourChange(const TerminalDescription& t, int from, int to, Piece* out) {
+void RenderColourChange(const TerminalDescription& t, int from, int to, Piece* out) {
   if (t.colours == kDescNoColours) return;
   const DescString& reset = t.sent[kDescSgr0];
   bool resets = from < 0 || (Bold(t, from) && !Bold(t, to)) || (Blink(from) && !Blink(to));
@@ -93,18 +93,18 @@ void ColourChange(const TerminalDescription& t, int from, int to, Piece* out) {
     if (allSgr)
       Add(&joiner, reset);
     else
-      PieceString(out, reset);
+      RenderPieceString(out, reset);
   }
   for (int i = 0; i < count; ++i) Add(&joiner, *parts[i]);
   Finish(&joiner);
 }
 
-void ColourReset(const TerminalDescription& t, Piece* out) {
+void RenderColourReset(const TerminalDescription& t, Piece* out) {
   if (t.colours == kDescNoColours) return;
   Joiner joiner{out, 0, nullptr, 0, {}};
   const DescString& reset = t.sent[kDescSgr0];
   if (reset.sgr && !t.sent[kDescOp].sgr && t.sent[kDescOp].size > 0)
-    PieceString(out, reset);
+    RenderPieceString(out, reset);
   else
     Add(&joiner, reset);
   Add(&joiner, t.sent[kDescOp]);

@@ -15,7 +15,7 @@ struct Piece {
 };
 
 // Adds to a piece; a byte past its end is a fault in the caller.
-void PieceString(Piece* piece, const DescString& text);
+void RenderPieceString(Piece* piece, const DescString& text);
 
 // What the terminal shows of TextAttribute attribute: the bits it can't
 // show cleared, so that attributes that look alike compare equal.
@@ -26,8 +26,8 @@ inline int Shown(const TerminalDescription& terminal, int attribute) { return at
 // differ. Unknown colours start from sgr0, which also clears bold, reverse
 // and the like that a shell may have left on. Nothing on a terminal
 // without colours.
-void ColourChange(const TerminalDescription& terminal, int from, int to, Piece* out);
+void RenderColourChange(const TerminalDescription& terminal, int from, int to, Piece* out);
 
 // The bytes that give the terminal its own colours: sgr0, then op where
 // the entry has it. Nothing on a terminal without colours.
-void ColourReset(const TerminalDescription& terminal, Piece* out);
+void RenderColourReset(const TerminalDescription& terminal, Piece* out);

@@ -9,11 +9,11 @@ int BackgroundOf(const Frame& f, DeviceCell cell) { return Background(ShownOf(f,
 
 }  // namespace
 
-int DrawBlanks(Frame* f, int column, int row) {
+int RenderDrawBlanks(Frame* f, int column, int row) {
   const DeviceCell* line = f->grid->cells[row];
   const TerminalDescription& terminal = *f->terminal;
   Drawn drawn = f->drawn;
-  int end = RowEnd(*f, row);
+  int end = RenderRowEnd(*f, row);
   int background = BackgroundOf(*f, line[column]);
   int runEnd = column;
   while (runEnd < end && IsBlank(line[runEnd].character, drawn) && BackgroundOf(*f, line[runEnd]) == background)
@@ -27,26 +27,26 @@ int DrawBlanks(Frame* f, int column, int row) {
   int count = last - column + 1;
   bool toEdge = runEnd == f->target->columns;
   const DescString& eraseLine = terminal.sent[kDescEl];
-  const DescString& eraseCells = MoveExpansion(terminal, kDescEch, count);
+  const DescString& eraseCells = RenderMoveExpansion(terminal, kDescEch, count);
   int lineCost = toEdge && eraseLine.size ? eraseLine.size : kMoveNone;
   int cellsCost = eraseCells.size ? eraseCells.size : kMoveNone;
   int penalty = 0;
   if (next < end) {
-    int fromRun = MoveBest(terminal, column, row, next, row).cost;
-    int fromLast = last + 1 == next ? 0 : MoveBest(terminal, last + 1, row, next, row).cost;
+    int fromRun = RenderMoveBest(terminal, column, row, next, row).cost;
+    int fromLast = last + 1 == next ? 0 : RenderMoveBest(terminal, last + 1, row, next, row).cost;
     penalty = fromRun - fromLast;
   }
-  if (std::min(lineCost, cellsCost) + penalty >= count || !PlaceCursor(f, column, row)) {
+  if (std::min(lineCost, cellsCost) + penalty >= count || !RenderPlaceCursor(f, column, row)) {
     for (int c = column; c <= last; ++c)
-      if (NeedsDrawing(*f, c, row)) DrawCell(f, c, row);
+      if (NeedsDrawing(*f, c, row)) RenderDrawCell(f, c, row);
     return last + 1;
   }
-  ColoursFor(f, line[column]);
+  RenderColoursFor(f, line[column]);
   int erasedEnd = f->columns;
   if (lineCost <= cellsCost) {
-    AppendString(f, eraseLine);
+    RenderAppendString(f, eraseLine);
   } else {
-    AppendString(f, MoveExpansion(terminal, kDescEch, count));
+    RenderAppendString(f, RenderMoveExpansion(terminal, kDescEch, count));
     erasedEnd = column + count;
   }
   for (int c = column; c < erasedEnd; ++c)
@@ -54,27 +54,27 @@ int DrawBlanks(Frame* f, int column, int row) {
   return erasedEnd;
 }
 
-bool CanEraseScreen(const TerminalDescription& terminal) {
+bool RenderCanEraseScreen(const TerminalDescription& terminal) {
   return terminal.sent[kDescClear].size > 0 || terminal.sent[kDescEd].size > 0;
 }
 
-void EraseScreen(Frame* f) {
+void RenderEraseScreen(Frame* f) {
   if (f->terminal->sent[kDescClear].size > 0) {
-    AppendString(f, f->terminal->sent[kDescClear]);
+    RenderAppendString(f, f->terminal->sent[kDescClear]);
   } else {
     // cup at the home position is there wherever a picture is drawn.
-    PlaceCursor(f, 0, 0);
-    AppendString(f, f->terminal->sent[kDescEd]);
+    RenderPlaceCursor(f, 0, 0);
+    RenderAppendString(f, f->terminal->sent[kDescEd]);
   }
   f->front->cursorColumn = 0;
   f->front->cursorRow = 0;
 }
 
-int ClearAttribute(const Frame& f) {
+int RenderClearAttribute(const Frame& f) {
   int counts[8] = {};
   int first[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
   for (int row = 0; row < f.rows; ++row)
-    for (int column = 0, end = RowEnd(f, row); column < end; ++column) {
+    for (int column = 0, end = RenderRowEnd(f, row); column < end; ++column) {
       DeviceCell cell = f.grid->cells[row][column];
       if (!IsBlank(cell.character, f.drawn)) continue;
       int background = BackgroundOf(f, cell);
@@ -84,15 +84,15 @@ int ClearAttribute(const Frame& f) {
   return first[best];
 }
 
-bool MayClearFirst(const Frame& f, int changedRows) {
-  return f.terminal->erasesInColour && CanEraseScreen(*f.terminal) && !HasOutside(f) && changedRows > 1;
+bool RenderMayClearFirst(const Frame& f, int changedRows) {
+  return f.terminal->erasesInColour && RenderCanEraseScreen(*f.terminal) && !RenderHasOutside(f) && changedRows > 1;
 }
 
-int BelowRow(const Frame& f, int* attribute) {
+int RenderBelowRow(const Frame& f, int* attribute) {
   if (f.repaint || f.terminal->sent[kDescEd].size == 0) return -1;
   for (int row = 1; row < f.rows; ++row) {
     const DeviceCell* line = f.grid->cells[row];
-    int end = RowEnd(f, row);
+    int end = RenderRowEnd(f, row);
     bool blank = end == f.target->columns, changed = false;
     for (int column = 0; column < end && blank; ++column) {
       blank = IsBlank(line[column].character, f.drawn) && BackgroundOf(f, line[column]) == BackgroundOf(f, line[0]);
@@ -106,10 +106,10 @@ int BelowRow(const Frame& f, int* attribute) {
   return -1;
 }
 
-void EraseBelow(Frame* f, int row, int attribute) {
-  PlaceCursor(f, 0, row);
-  AppendAttribute(f, attribute);
-  AppendString(f, f->terminal->sent[kDescEd]);
+void RenderEraseBelow(Frame* f, int row, int attribute) {
+  RenderPlaceCursor(f, 0, row);
+  RenderAppendAttribute(f, attribute);
+  RenderAppendString(f, f->terminal->sent[kDescEd]);
   for (int r = row; r < f->rows; ++r)
     for (int column = 0; column < f->columns; ++column)
       f->front->cells[r][column] = DeviceCell{' ', static_cast<uint8_t>(f->front->attribute)};

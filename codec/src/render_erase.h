@@ -22,29 +22,29 @@ enum EraseFirst { kEraseNothing, kEraseScreen, kEraseBelow };
 // erased where that costs fewer bytes than writing them (the cursor stays
 // at the run's start, which may cost a move to the next cell to draw),
 // else written. Returns the column to go on from.
-int DrawBlanks(Frame* f, int column, int row);
+int RenderDrawBlanks(Frame* f, int column, int row);
 
 // Whether the terminal can erase its whole screen (clear, or ED from home).
-bool CanEraseScreen(const TerminalDescription& terminal);
+bool RenderCanEraseScreen(const TerminalDescription& terminal);
 
 // Erases the whole screen in the terminal's current colours; the cursor
 // ends at the top-left.
-void EraseScreen(Frame* f);
+void RenderEraseScreen(Frame* f);
 
 // The attribute to erase the screen in: that of the first blank on the
 // background that most blanks have; -1 when there is no blank.
-int ClearAttribute(const Frame& f);
+int RenderClearAttribute(const Frame& f);
 
 // Whether the frame might come out shorter by erasing the whole screen
 // first: the terminal erases in colour, the whole screen is the grid's, and
 // more than one row changes.
-bool MayClearFirst(const Frame& f, int changedRows);
+bool RenderMayClearFirst(const Frame& f, int changedRows);
 
 // The first row after the top that needs drawing and is all blanks on one
 // background, from which an erase to the end of the screen may save the
 // rows below (a fresh screen under an unchanged title); -1 when there is
 // none, or the front tells nothing yet.
-int BelowRow(const Frame& f, int* attribute);
+int RenderBelowRow(const Frame& f, int* attribute);
 
 // Erases from the start of row to the end of the screen in attribute.
-void EraseBelow(Frame* f, int row, int attribute);
+void RenderEraseBelow(Frame* f, int row, int attribute);

@@ -50,7 +50,7 @@ struct InsertWay {
 InsertWay InsertOne(const TerminalDescription& t) {
   InsertWay way{nullptr, nullptr};
   int best = kMoveNone;
-  const DescString& ich = MoveExpansion(t, kDescIch, 1);
+  const DescString& ich = RenderMoveExpansion(t, kDescIch, 1);
   const DescString* befores[3] = {&t.sent[kDescIch1], &ich, &t.sent[kDescSmir]};
   const DescString* afters[3] = {nullptr, nullptr, &t.sent[kDescRmir]};
   for (int i = 0; i < 3; ++i) {
@@ -67,9 +67,9 @@ InsertWay InsertOne(const TerminalDescription& t) {
 // the front follows.
 void Write(Frame* f, int column, int row, DeviceCell cell) {
   RenderFront* front = f->front;
-  ColoursFor(f, cell);
+  RenderColoursFor(f, cell);
   char bytes[4];
-  Append(f, bytes, static_cast<size_t>(GlyphBytes(cell.character, f->target->utf8, bytes)));
+  RenderAppend(f, bytes, static_cast<size_t>(GlyphBytes(cell.character, f->target->utf8, bytes)));
   front->cells[row][column] = DeviceCell{cell.character, static_cast<uint8_t>(front->attribute)};
   if (column + 1 < f->target->columns) {
     front->cursorColumn = column + 1;
@@ -87,16 +87,16 @@ void Write(Frame* f, int column, int row, DeviceCell cell) {
 // one column to the left, then the glyph of that column inserted before it.
 void DrawCorner(Frame* f, int column, int row) {
   DeviceCell corner = f->grid->cells[row][column], left = f->grid->cells[row][column - 1];
-  if (!PlaceCursor(f, column - 1, row)) return;
+  if (!RenderPlaceCursor(f, column - 1, row)) return;
   Write(f, column - 1, row, corner);
-  if (!PlaceCursor(f, column - 1, row)) return;
+  if (!RenderPlaceCursor(f, column - 1, row)) return;
   InsertWay way = InsertOne(*f->terminal);
   if (!way.before) return;  // RowEnd keeps such a corner out of every frame
-  ColoursFor(f, left);
-  AppendString(f, *way.before);
+  RenderColoursFor(f, left);
+  RenderAppendString(f, *way.before);
   char bytes[4];
-  Append(f, bytes, static_cast<size_t>(GlyphBytes(left.character, f->target->utf8, bytes)));
-  if (way.after) AppendString(f, *way.after);
+  RenderAppend(f, bytes, static_cast<size_t>(GlyphBytes(left.character, f->target->utf8, bytes)));
+  if (way.after) RenderAppendString(f, *way.after);
   RenderFront* front = f->front;
   front->cells[row][column] = front->cells[row][column - 1];
   front->cells[row][column - 1] = DeviceCell{left.character, static_cast<uint8_t>(front->attribute)};
@@ -105,9 +105,9 @@ void DrawCorner(Frame* f, int column, int row) {
 
 }  // namespace
 
-Frame MakeFrame(const DeviceScreen* grid, RenderFront* front, const RenderTarget& target, RenderOutput* out) {
+Frame RenderMakeFrame(const DeviceScreen* grid, RenderFront* front, const RenderTarget& target, RenderOutput* out) {
   const TerminalDescription* terminal = target.terminal ? target.terminal : &DescBuiltIn();
-  MoveCacheFor(*terminal);
+  RenderMoveCacheFor(*terminal);
   int columns = grid ? std::min(grid->columns, target.columns) : 0;
   int rows = grid ? std::min(grid->rows, target.rows) : 0;
   bool wrapStaysOn = terminal->autowrap && terminal->sent[kDescRmam].size == 0;
@@ -126,7 +126,7 @@ Frame MakeFrame(const DeviceScreen* grid, RenderFront* front, const RenderTarget
                terminal->shownBits};
 }
 
-void Append(Frame* f, const char* bytes, size_t size) {
+void RenderAppend(Frame* f, const char* bytes, size_t size) {
   if (f->out) {
     // kRenderCapacity holds the worst frame; more is a fault here.
     assert(f->size + size <= kRenderCapacity);
@@ -139,38 +139,38 @@ void Append(Frame* f, const char* bytes, size_t size) {
   f->size += size;
 }
 
-void AppendPiece(Frame* f, const Piece& piece) { Append(f, piece.bytes, static_cast<size_t>(piece.size)); }
+void RenderAppendPiece(Frame* f, const Piece& piece) { RenderAppend(f, piece.bytes, static_cast<size_t>(piece.size)); }
 
-void AppendString(Frame* f, const DescString& text) { Append(f, text.bytes, text.size); }
+void RenderAppendString(Frame* f, const DescString& text) { RenderAppend(f, text.bytes, text.size); }
 
-void AppendMove(Frame* f, const Move& move) {
+void RenderAppendMove(Frame* f, const Move& move) {
   const TerminalDescription& t = *f->terminal;
   for (int i = 0; i < move.steps; ++i) {
     const MoveStep& step = move.step[i];
     if (step.what == kMoveLineFeed) {
-      for (int n = 0; n < step.a; ++n) Append(f, "\n", 1);
+      for (int n = 0; n < step.a; ++n) RenderAppend(f, "\n", 1);
     } else if (step.what >= kDescFirstFixed) {
-      for (int n = 0; n < step.a; ++n) AppendString(f, t.sent[step.what]);
+      for (int n = 0; n < step.a; ++n) RenderAppendString(f, t.sent[step.what]);
     } else {
-      AppendString(f, MoveExpansion(t, step.what, step.a, step.b));
+      RenderAppendString(f, RenderMoveExpansion(t, step.what, step.a, step.b));
     }
   }
 }
 
-Move MoveFrom(const Frame& f, int column, int row) {
-  return MoveBest(*f.terminal, f.front->cursorColumn, f.front->cursorRow, column, row);
+Move RenderMoveFrom(const Frame& f, int column, int row) {
+  return RenderMoveBest(*f.terminal, f.front->cursorColumn, f.front->cursorRow, column, row);
 }
 
-int RowEnd(const Frame& f, int row) {
+int RenderRowEnd(const Frame& f, int row) {
   if (f.columns == 0 || !IsWrappingCorner(f, f.columns - 1, row)) return f.columns;
   bool cornerLeft = f.columns < 2 || InsertOne(*f.terminal).before == nullptr;
   return cornerLeft ? f.columns - 1 : f.columns;
 }
 
-int ChangedRows(const Frame& f) {
+int RenderChangedRows(const Frame& f) {
   int changed = 0;
   for (int row = 0; row < f.rows && changed < 2; ++row)
-    for (int column = 0, end = RowEnd(f, row); column < end; ++column)
+    for (int column = 0, end = RenderRowEnd(f, row); column < end; ++column)
       if (NeedsDrawing(f, column, row)) {
         ++changed;
         break;
@@ -178,29 +178,29 @@ int ChangedRows(const Frame& f) {
   return changed;
 }
 
-bool HasOutside(const Frame& f) { return f.target->columns > f.grid->columns || f.target->rows > f.grid->rows; }
+bool RenderHasOutside(const Frame& f) { return f.target->columns > f.grid->columns || f.target->rows > f.grid->rows; }
 
-void AppendAttribute(Frame* f, int attribute) {
+void RenderAppendAttribute(Frame* f, int attribute) {
   int shown = Shown(*f->terminal, attribute);
   if (f->front->attribute == shown) return;
   Piece piece{};
-  ColourChange(*f->terminal, f->front->attribute, shown, &piece);
-  AppendPiece(f, piece);
+  RenderColourChange(*f->terminal, f->front->attribute, shown, &piece);
+  RenderAppendPiece(f, piece);
   f->front->attribute = shown;
 }
 
-void ColoursFor(Frame* f, DeviceCell cell) {
-  if (!ColoursDraw(*f, f->front->attribute, cell)) AppendAttribute(f, cell.attribute);
+void RenderColoursFor(Frame* f, DeviceCell cell) {
+  if (!ColoursDraw(*f, f->front->attribute, cell)) RenderAppendAttribute(f, cell.attribute);
 }
 
-void DefaultColours(Frame* f) {
+void RenderDefaultColours(Frame* f) {
   Piece piece{};
-  ColourReset(*f->terminal, &piece);
-  AppendPiece(f, piece);
+  RenderColourReset(*f->terminal, &piece);
+  RenderAppendPiece(f, piece);
   f->front->attribute = -1;
 }
 
-bool ResendGap(Frame* f, int column, int moveCost) {
+bool RenderResendGap(Frame* f, int column, int moveCost) {
   RenderFront* front = f->front;
   bool utf8 = f->target->utf8;
   int row = front->cursorRow, from = front->cursorColumn;
@@ -215,31 +215,31 @@ bool ResendGap(Frame* f, int column, int moveCost) {
     size += GlyphBytes(cell.character, utf8, bytes + size);
     if (size >= limit) return false;
   }
-  Append(f, bytes, static_cast<size_t>(size));
+  RenderAppend(f, bytes, static_cast<size_t>(size));
   for (int c = from; c < column; ++c)
     front->cells[row][c] = DeviceCell{f->grid->cells[row][c].character, static_cast<uint8_t>(front->attribute)};
   front->cursorColumn = column;
   return true;
 }
 
-bool MoveCursor(Frame* f, int column, int row, bool resend) {
+bool RenderMoveCursor(Frame* f, int column, int row, bool resend) {
   RenderFront* front = f->front;
   if (front->cursorColumn == column && front->cursorRow == row) return true;
-  Move move = MoveFrom(*f, column, row);
-  bool resent = resend && front->cursorRow == row && ResendGap(f, column, move.cost);
+  Move move = RenderMoveFrom(*f, column, row);
+  bool resent = resend && front->cursorRow == row && RenderResendGap(f, column, move.cost);
   if (!resent && move.cost == kMoveNone) return false;
-  if (!resent) AppendMove(f, move);
+  if (!resent) RenderAppendMove(f, move);
   front->cursorColumn = column;
   front->cursorRow = row;
   return true;
 }
 
-bool PlaceCursor(Frame* f, int column, int row) { return MoveCursor(f, column, row, true); }
+bool RenderPlaceCursor(Frame* f, int column, int row) { return RenderMoveCursor(f, column, row, true); }
 
-void DrawCell(Frame* f, int column, int row) {
+void RenderDrawCell(Frame* f, int column, int row) {
   if (IsWrappingCorner(*f, column, row)) {
     DrawCorner(f, column, row);
-  } else if (PlaceCursor(f, column, row)) {
+  } else if (RenderPlaceCursor(f, column, row)) {
     Write(f, column, row, f->grid->cells[row][column]);
   }
 }

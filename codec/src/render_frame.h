@@ -33,17 +33,17 @@ using Drawn = const uint32_t*;
 // A frame of grid (null for one without a picture, such as the notice)
 // onto the terminal target, from what front knows; out null: bytes are only
 // counted. Brings the cache of moves to the target's description.
-Frame MakeFrame(const DeviceScreen* grid, RenderFront* front, const RenderTarget& target, RenderOutput* out);
+Frame RenderMakeFrame(const DeviceScreen* grid, RenderFront* front, const RenderTarget& target, RenderOutput* out);
 
 // Adds bytes to the frame (or only counts them); past kRenderCapacity the
 // frame overflows and takes no more.
-void Append(Frame* f, const char* bytes, size_t size);
-void AppendPiece(Frame* f, const Piece& piece);
-void AppendString(Frame* f, const DescString& text);
-void AppendMove(Frame* f, const Move& move);
+void RenderAppend(Frame* f, const char* bytes, size_t size);
+void RenderAppendPiece(Frame* f, const Piece& piece);
+void RenderAppendString(Frame* f, const DescString& text);
+void RenderAppendMove(Frame* f, const Move& move);
 
 // The cheapest move from where the terminal's cursor stands to (column, row).
-Move MoveFrom(const Frame& f, int column, int row);
+Move RenderMoveFrom(const Frame& f, int column, int row);
 
 // Whether character is drawn as a space.
 inline bool IsBlank(uint8_t character, Drawn drawn) { return drawn[character] == ' '; }
@@ -79,37 +79,37 @@ inline bool NeedsDrawing(const Frame& f, int column, int row) {
 // The columns of row that can be drawn: all of the grid's on the terminal,
 // but for the terminal's bottom-right cell where writing it would wrap at
 // once and scroll the screen and the entry can't insert a glyph.
-int RowEnd(const Frame& f, int row);
+int RenderRowEnd(const Frame& f, int row);
 
 // How many of the visible rows hold a cell to draw, counting up to two.
-int ChangedRows(const Frame& f);
+int RenderChangedRows(const Frame& f);
 
 // The terminal is larger than the grid: there are cells the grid can't cover.
-bool HasOutside(const Frame& f);
+bool RenderHasOutside(const Frame& f);
 
 // Sets the terminal's colours to those of attribute as shown, sending only
 // the parts that differ.
-void AppendAttribute(Frame* f, int attribute);
+void RenderAppendAttribute(Frame* f, int attribute);
 
 // Sets the terminal's colours so that they draw cell, changing no more than that needs.
-void ColoursFor(Frame* f, DeviceCell cell);
+void RenderColoursFor(Frame* f, DeviceCell cell);
 
 // The terminal's default colours: the state after sgr0 and op, which no
 // TextAttribute stands for.
-void DefaultColours(Frame* f);
+void RenderDefaultColours(Frame* f);
 
 // Tries to reach column on the cursor's row by re-sending the unchanged
 // cells in between, when the current colours draw them and they cost fewer
 // bytes than the move. Returns whether it did.
-bool ResendGap(Frame* f, int column, int moveCost);
+bool RenderResendGap(Frame* f, int column, int moveCost);
 
 // Moves the terminal's cursor to (column, row) the cheapest way, with
 // resend re-sending the cells in between where that is shorter. False,
 // with nothing sent, where the entry gives no way there.
-bool MoveCursor(Frame* f, int column, int row, bool resend);
+bool RenderMoveCursor(Frame* f, int column, int row, bool resend);
 
 // MoveCursor with resending, on the way to a cell to draw.
-bool PlaceCursor(Frame* f, int column, int row);
+bool RenderPlaceCursor(Frame* f, int column, int row);
 
 // Sends the grid's cell at (column, row): the cursor there, its colours,
 // its glyph; the front follows, the cursor's column unknown after the last
@@ -117,4 +117,4 @@ bool PlaceCursor(Frame* f, int column, int row);
 // terminal that wraps at once is written one column to its left and
 // pushed into place by inserting the cell that belongs there. A cell the
 // cursor can't reach is left as it is.
-void DrawCell(Frame* f, int column, int row);
+void RenderDrawCell(Frame* f, int column, int row);

@@ -61,7 +61,7 @@ int Repeated(const TerminalDescription& t, int capability, int times) {
 }
 
 int Expanded(const TerminalDescription& t, int capability, int a) {
-  int size = MoveExpansion(t, capability, a).size;
+  int size = RenderMoveExpansion(t, capability, a).size;
   return size > 0 ? size : kMoveNone;
 }
 
@@ -117,7 +117,7 @@ Part Fixed(const TerminalDescription& t, int capability) {
 
 }  // namespace
 
-void MoveCacheFor(const TerminalDescription& terminal) {
+void RenderMoveCacheFor(const TerminalDescription& terminal) {
   bool same = cache.stamp != 0;
   for (int cap = 0; cap <= kDescIch && same; ++cap) same = SameFormat(cache.formats[cap], terminal.formats[cap]);
   if (same) return;
@@ -129,7 +129,7 @@ void MoveCacheFor(const TerminalDescription& terminal) {
   }
 }
 
-const DescString& MoveExpansion(const TerminalDescription& terminal, int capability, int a, int b) {
+const DescString& RenderMoveExpansion(const TerminalDescription& terminal, int capability, int a, int b) {
   const int params[2] = {a, b};
   int count = capability == kDescCup ? 2 : 1;
   if (a < 0 || a > kLargestParameter || b < 0 || b > kLargestParameter) {
@@ -147,9 +147,9 @@ const DescString& MoveExpansion(const TerminalDescription& terminal, int capabil
   return slot->text;
 }
 
-Move MoveBest(const TerminalDescription& t, int fromColumn, int fromRow, int column, int row) {
+Move RenderMoveBest(const TerminalDescription& t, int fromColumn, int fromRow, int column, int row) {
   Move best{kMoveNone, 0, {}};
-  int cup = MoveExpansion(t, kDescCup, row, column).size;
+  int cup = RenderMoveExpansion(t, kDescCup, row, column).size;
   Part absolute{true, {kDescCup, row, column}, cup > 0 ? cup : kMoveNone};
   Offer(&best, &absolute, 1);
   if (fromRow < 0) fromColumn = -1;

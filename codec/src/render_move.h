@@ -30,12 +30,12 @@ struct Move {
 
 // Keeps the cache for terminal: it is emptied whenever terminal's
 // parametrised strings differ from those it was filled for.
-void MoveCacheFor(const TerminalDescription& terminal);
+void RenderMoveCacheFor(const TerminalDescription& terminal);
 
 // The expansion of a capability with parameters (kDescCup .. kDescIch) for
 // a, and b for cup's column, from the cache; size 0 where the entry gives
 // none. Valid until the next call.
-const DescString& MoveExpansion(const TerminalDescription& terminal, int capability, int a, int b = 0);
+const DescString& RenderMoveExpansion(const TerminalDescription& terminal, int capability, int a, int b = 0);
 
 // The cheapest move from (fromColumn, fromRow), either -1 when unknown, to
 // (column, row) on the screen. With the column unknown the cursor may be
@@ -43,4 +43,4 @@ const DescString& MoveExpansion(const TerminalDescription& terminal, int capabil
 // differently on different terminals: the column is then set absolutely
 // (CR or hpa) before any relative step. LF never scrolls here: the target
 // is on the screen, and the output isn't post-processed in raw mode.
-Move MoveBest(const TerminalDescription& terminal, int fromColumn, int fromRow, int column, int row);
+Move RenderMoveBest(const TerminalDescription& terminal, int fromColumn, int fromRow, int column, int row);
