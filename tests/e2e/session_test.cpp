@@ -132,17 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, Bounds,
                                            Bound{"EnterFirst", "\r49\r", 49, 49, "49"}),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
-// Cursor and function keys arrive in two reads, 0 and the PC scan code;
-// each read answers whatever waits next. `rowsBefore` kept rows are shown
-// when the key is typed (0: at the range line's wait).
-struct TwoReadKey {
-  const char* name;
-  int rowsBefore;
-  const char* key;
-  int rowsAfter;  // 0: the second read was a Q and quit
-  bool fullAfter;
-  friend std::ostream& operator<<(std::ostream& out, const TwoReadKey& c) { return out << c.name; }
-};
+// Cursor and function keys (TwoReadKey, e2e_steps.h) in the Linux terminal.
 
 class TwoReads : public ::testing::TestWithParam<TwoReadKey> {};
 

@@ -115,24 +115,6 @@ void ModelTable::Add(const std::string& bytes, ModelAction action) {
 
 namespace {
 
-// text without its padding marks ($<digits with '.', '*', '/'>).
-std::string Unpadded(const char* text) {
-  std::string out;
-  for (const char* p = text; *p; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* q = p + 2;
-      bool digits = false;
-      for (; (*q >= '0' && *q <= '9') || *q == '.' || *q == '*' || *q == '/'; ++q) digits |= *q >= '0' && *q <= '9';
-      if (*q == '>' && digits) {
-        p = q;
-        continue;
-      }
-    }
-    out += *p;
-  }
-  return out;
-}
-
 // format expanded by the terminfo library with a and b, padding taken
 // out; empty where the library fails.
 std::string Expanded(const std::string& format, int a = 0, int b = 0);
@@ -561,6 +543,23 @@ std::string ModelTerminal::RowText(int row) const {
   std::string text;
   for (int column = 0; column < columns_; ++column) AppendUtf8(&text, Cell(column, row).glyph);
   return text;
+}
+
+std::string Unpadded(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* q = p + 2;
+      bool digits = false;
+      for (; (*q >= '0' && *q <= '9') || *q == '.' || *q == '*' || *q == '/'; ++q) digits |= *q >= '0' && *q <= '9';
+      if (*q == '>' && digits) {
+        p = q;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
 }
 
 // The library's header last: it defines every capability's name (columns,

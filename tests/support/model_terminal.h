@@ -146,3 +146,7 @@ class ModelTerminal {
   size_t played_ = 0;
   std::vector<ModelFault> faults_;
 };
+
+// text without its padding marks ($< digits with '.', '*', '/' >), as a
+// terminal is sent it: for comparing expansions with the library's.
+std::string Unpadded(const char* text);

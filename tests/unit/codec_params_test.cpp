@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model_terminal.h"
 #include "params.h"
 
 // Last: it defines every capability's name as a macro.
@@ -204,23 +205,6 @@ TEST(CodecParams, ArgumentsAndCapacity) {
 }
 
 // ---- Through the terminfo library too ----
-
-std::string Unpadded(const char* text) {
-  std::string out;
-  for (const char* p = text; *p; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* q = p + 2;
-      bool digits = false;
-      for (; (*q >= '0' && *q <= '9') || *q == '.' || *q == '*' || *q == '/'; ++q) digits |= *q >= '0' && *q <= '9';
-      if (*q == '>' && digits) {
-        p = q;
-        continue;
-      }
-    }
-    out += *p;
-  }
-  return out;
-}
 
 // How many parameters format reads (its highest %pN), and whether it takes
 // a string, which the library would read from an integer as a pointer.

@@ -126,17 +126,7 @@ TEST(WineSession, KeepRejectFillAScreenStartTheNextAndQuit) {
   player.Quit("q");
 }
 
-// Keys without a character arrive in two reads, 0 and the PC scan code, as
-// on Linux; `rowsBefore` kept rows are shown when `key` is typed (0: at the
-// range line's wait; -1: at the prompt for the upper number, "9" typed).
-struct TwoReadKey {
-  const char* name;
-  int rowsBefore;
-  const char* key;
-  int rowsAfter;  // 0: the second read was a Q and quit
-  bool fullAfter;
-  friend std::ostream& operator<<(std::ostream& out, const TwoReadKey& c) { return out << c.name; }
-};
+// Keys without a character (TwoReadKey, e2e_steps.h), as on Linux.
 
 class WineTwoReads : public ::testing::TestWithParam<TwoReadKey> {};
 

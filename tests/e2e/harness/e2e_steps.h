@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,20 @@ inline void ExpectExit(const TmuxSession& tmux, int status) {
   EXPECT_EQ(*exitStatus, status);
   EXPECT_EQ(tmux.ReadFile("after"), tmux.ReadFile("before"));
 }
+
+// A key that arrives in two reads, 0 and the PC scan code, each answering
+// whatever waits next: `rowsBefore` kept rows are shown when `key` is typed
+// (0: at the range line's wait; -1: at the prompt for the upper number,
+// after a "9").
+struct TwoReadKey {
+  const char* name;
+  int rowsBefore;
+  const char* key;
+  int rowsAfter;  // 0: the second read was a Q and quit
+  bool fullAfter;
+  // Test names and messages show the case by its name.
+  friend std::ostream& operator<<(std::ostream& out, const TwoReadKey& c) { return out << c.name; }
+};
 
 // Drives one session whose upper number is `upper`, shown in the picks
 // window's title as `rangeLimit`.
