@@ -105,6 +105,7 @@ std::string PickText(const Pick& pick) {
 TEST(WineStartScreen, CellByCellInWhiteOnBlueWithTheCursorBehindThePrompt) {
   TmuxSession tmux;
   Player player(tmux);
+  player.LeaveTheShellsColours();
   Screen screen = Start(tmux, player);
   EXPECT_TRUE(screen.cursorVisible);
   for (int row = 1; row <= 25; ++row)
@@ -115,6 +116,7 @@ TEST(WineStartScreen, CellByCellInWhiteOnBlueWithTheCursorBehindThePrompt) {
 TEST(WineSession, KeepRejectFillAScreenStartTheNextAndQuit) {
   TmuxSession tmux;
   Player player(tmux);
+  player.LeaveTheShellsColours();
   StartAtRangeLine(tmux, player);
   player.Answer("x", 1);
   player.Answer(" ", 2);
@@ -134,6 +136,7 @@ TEST_P(WineTwoReads, EachReadAnswersTheNextWait) {
   const TwoReadKey& c = GetParam();
   TmuxSession tmux;
   Player player(tmux, c.rowsBefore < 0 ? 9 : 49, c.rowsBefore < 0 ? 9 : 49);
+  player.LeaveTheShellsColours();
   if (c.rowsBefore < 0) {
     Start(tmux, player);
     tmux.Type("9");
@@ -171,6 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, WineTwoReads,
 TEST(WineResize, ASmallerWindowShowsTheNoticeAnswersNoKeyAndTheLargerOneTheExactPicture) {
   TmuxSession tmux;
   Player player(tmux);
+  player.LeaveTheShellsColours();
   StartAtRangeLine(tmux, player, {}, "", kResizedName);
   Screen before = player.Answer("kk", 2);
 
@@ -200,6 +204,7 @@ TEST(WineResize, ASmallerWindowShowsTheNoticeAnswersNoKeyAndTheLargerOneTheExact
 TEST(WineInterrupt, CtrlCEndsWithTheInterruptStatusAndLeavesThePicture) {
   TmuxSession tmux;
   Player player(tmux);
+  player.LeaveTheShellsColours();
   StartAtRangeLine(tmux, player);
   player.Answer("kk", 2);
   tmux.SendKey("C-c");
@@ -212,7 +217,8 @@ TEST(WineInterrupt, CtrlCEndsWithTheInterruptStatusAndLeavesThePicture) {
   EXPECT_TRUE(screen.At(1, 2).HasAttribute(kWhiteOnBlue));
   ASSERT_TRUE(screen.Find(shellLine));
   EXPECT_EQ(*screen.Find(shellLine), std::make_pair(1, 25));
-  EXPECT_EQ(screen.At(1, 25).bg, kDefaultColour) << "colours not reset";
+  // The shell's line is in whatever colours the console's host left the
+  // terminal in as it ended (LeaveTheShellsColours).
   EXPECT_TRUE(screen.cursorVisible);
 }
 
@@ -276,6 +282,7 @@ TEST(WineClock, AFrozenSecondSeedsTheRowsOfLinuxPrint) {
 
   TmuxSession tmux;
   Player player(tmux);
+  player.LeaveTheShellsColours();
   StartAtRangeLine(tmux, player, kFrozenWine, faketime);
   Screen screen = player.Answer(Repeat("k", 20), 20);
   for (int row = 3; row <= 22; ++row)
@@ -288,6 +295,7 @@ TEST(WineClock, AFrozenSecondSeedsTheRowsOfLinuxPrint) {
 TEST(WineSave, KeptRowsAreLinesAsOnLinux) {
   TmuxSession tmux;
   Player player(tmux);
+  player.LeaveTheShellsColours();
   tmux.StartCommand(WineCommand("--save picks"), WineEnvironment());
   player.Until(CheckUpperPrompt);
   WaitForRawPane(tmux);
@@ -316,6 +324,7 @@ TEST(WineWrites, OnePerFrame) {
   TmuxSession tmux;
   tmux.StartCommand(WineCommand("2> stats"), WineEnvironment({"PICK6_CONSOLE_WRITES=1"}));
   Player player(tmux);
+  player.LeaveTheShellsColours();
   player.Until(CheckUpperPrompt);
   WaitForRawPane(tmux);
   player.EnterUpper("49\r", 49);
@@ -324,10 +333,13 @@ TEST(WineWrites, OnePerFrame) {
   player.Answer("k", 1);
   player.Quit();
   long frames = 0, writes = 0, keys = 0;
+  // The program's line, wherever Wine put lines of its own around it.
   std::string stats = tmux.ReadFile("stats");
-  ASSERT_EQ(
-      std::sscanf(stats.c_str(), "pick6: %ld frames, %ld WriteConsoleOutputW calls, %ld keys", &frames, &writes, &keys),
-      3)
+  size_t line = stats.find("pick6: ");
+  ASSERT_NE(line, std::string::npos) << stats;
+  ASSERT_EQ(std::sscanf(stats.c_str() + line, "pick6: %ld frames, %ld WriteConsoleOutputW calls, %ld keys", &frames,
+                        &writes, &keys),
+            3)
       << stats;
   RecordProperty("frames", static_cast<int>(frames));
   RecordProperty("writes", static_cast<int>(writes));

@@ -98,13 +98,20 @@ class Player {
   void Quit(const std::string& key = "Q", const std::string& shellText = "[exit 0]") {
     tmux_.Type(key);
     ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux_, 0));
-    Until([&](const Screen& s) { return CheckSignedOff(s, shellText); });
+    Until([&](const Screen& s) { return CheckSignedOff(s, shellText, shellInDefaultColours_); });
   }
+
+  // The colours the shell's line after the quit is in are not the
+  // program's to judge: a Windows console's host resets the terminal's
+  // colours as it ends, after the program, and under Wine that may come
+  // after the shell has written.
+  void LeaveTheShellsColours() { shellInDefaultColours_ = false; }
 
  private:
   TmuxSession& tmux_;
   int rangeLimit_;
   int upper_;
+  bool shellInDefaultColours_ = true;
 };
 
 }  // namespace e2e

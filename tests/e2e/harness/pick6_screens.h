@@ -145,13 +145,14 @@ inline std::string CheckPicksWindow(const Screen& screen, int rangeLimit, int up
 
 // The black screen of the quit: the sign-off from (6, 2) and nothing else
 // of the program's, every cell white on black; the shell's next output
-// (`shellText`, by default the wrapper's "[exit 0]") starts row 3 in the
-// terminal's own colours.
-inline std::string CheckSignedOff(const Screen& screen, const std::string& shellText = "[exit 0]") {
+// (`shellText`, by default the wrapper's "[exit 0]") starts row 3, in the
+// terminal's own colours unless shellInDefaultColours is false.
+inline std::string CheckSignedOff(const Screen& screen, const std::string& shellText = "[exit 0]",
+                                  bool shellInDefaultColours = true) {
   int shellCells = static_cast<int>(shellText.size());
   if (screen.Text(2, 6, kProgramTitle.size()) != kProgramTitle) return "no sign-off";
   if (screen.Text(3, 1, shellCells) != shellText) return "the shell's line is not row 3";
-  if (screen.At(1, 3).bg != kDefaultColour) return "colours not reset";
+  if (shellInDefaultColours && screen.At(1, 3).bg != kDefaultColour) return "colours not reset";
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column) {
       bool shells = row == 3 && column <= shellCells;
