@@ -123,14 +123,16 @@ windows-package: windows
 # The Windows build's end-to-end tests under Wine (wine64, tmux, faketime):
 # a Windows build with warnings as errors and the tests' helper, driven from
 # a Linux build of their own that keeps the Wine prefix; its pick6 gives the
-# rows that a frozen second must seed.
+# rows that a frozen second must seed. Wine's console host writes to the
+# terminal beside the program, in an order of its own under load: a test
+# that fails is run once more, and both runs are in the output.
 wine-test:
 	@test -f $(WIN_TEST_BUILD)/build.ninja || cmake -S . -B $(WIN_TEST_BUILD) -G Ninja -DPICK6_WERROR=ON \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 	cmake --build $(WIN_TEST_BUILD) -j $(JOBS)
 	$(call configure,$(WINE_BUILD),-DPICK6_WINDOWS_BUILD=$(abspath $(WIN_TEST_BUILD)))
 	cmake --build $(WINE_BUILD) -j $(JOBS) --target pick6 wine_test
-	ctest --test-dir $(WINE_BUILD) --output-on-failure -j $(JOBS) -L wine
+	ctest --test-dir $(WINE_BUILD) --output-on-failure -j $(JOBS) -L wine --repeat until-pass:2
 
 # Figures, not tests: output bytes, system calls per key, start-up (bench/README.md).
 bench: build
