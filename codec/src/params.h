@@ -34,3 +34,9 @@ struct DescStatics {
 // Padding marks ($<5>, $<2.5*/>) are left out of the result: nothing here
 // times output, so a terminal would get them as literal bytes.
 int DescExpand(const char* format, const int* params, int count, DescStatics* statics, char* out, int capacity);
+
+// DescExpand's fast path for the form nearly every entry's moves take
+// (literal bytes, %i, %p1%d, %p2%d): the same result as DescExpand, or -2
+// where format holds anything else, which DescExpand then runs in full; -1
+// when the result does not fit. Checks none of DescExpand's arguments.
+int DescExpandSimple(const char* format, const int* params, int count, char* out, int capacity);
