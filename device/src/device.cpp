@@ -80,12 +80,11 @@ int DevReadCell(int column, int row, DeviceCell* cell) {
 void DevWriteNCell(DeviceCell cell, int count, int column, int row) {
   ++calls.writeNCell;
   if (!OnGrid(column, row)) return;
-  for (; count > 0 && row < screen.rows; --count) {
-    screen.cells[row][column] = cell;
-    if (++column == screen.columns) {
-      column = 0;
-      ++row;
-    }
+  // A row's part at a time, wrapping to the next row's start.
+  for (; count > 0 && row < screen.rows; ++row, column = 0) {
+    int run = std::min(count, screen.columns - column);
+    std::fill_n(&screen.cells[row][column], run, cell);
+    count -= run;
   }
 }
 
