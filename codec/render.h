@@ -28,9 +28,13 @@ struct RenderFront {
   int attribute;     // the TextAttribute the terminal's colours stand for; -1 unknown
   int cursorColumn;  // the terminal's cursor, 0-based; -1 unknown
   int cursorRow;
-  // Within the part of the grid on the terminal: each cell as the terminal
-  // shows it (an erased cell is a space in the colours it was erased in).
-  DeviceCell cells[kDeviceMaxRows][kDeviceMaxColumns];
+  // Within the part of the grid on the terminal, `columns` cells to a row:
+  // each cell as the terminal shows it (an erased cell is a space in the
+  // colours it was erased in). Packed at that width, a picture's cells
+  // take a page or two, where rows of the largest width would take a page
+  // or so each, a page fault each at start-up.
+  int columns;
+  DeviceCell cells[kDeviceMaxRows * kDeviceMaxColumns];
 };
 
 // The terminal drawn on.

@@ -138,11 +138,16 @@ bool DescSendable(const DescFormat& format, const int* params, int count, DescSt
 const char* DescCapabilityName(DescCapability capability) { return kNames[capability]; }
 
 const TerminalDescription& DescBuiltIn() {
-  static const TerminalDescription builtIn = [] {
-    TerminalDescription d = DescFromEntry(DescEntry{BuiltInFlag, BuiltInNumber, BuiltInText});
-    d.known = false;
-    return d;
-  }();
+  // Built on first use by a flag, not by a guarded static: the guard's
+  // runtime, and the unwinder it brings along, would cost every start-up.
+  // pick6 has one thread.
+  static TerminalDescription builtIn;
+  static bool built = false;
+  if (!built) {
+    builtIn = DescFromEntry(DescEntry{BuiltInFlag, BuiltInNumber, BuiltInText});
+    builtIn.known = false;
+    built = true;
+  }
   return builtIn;
 }
 

@@ -30,14 +30,14 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
   } else if (first == kEraseScreen) {
     RenderAppendAttribute(&f, plan.clearAttribute);
     RenderEraseScreen(&f);
-    for (int row = 0; row < f.rows; ++row)
-      for (int column = 0; column < f.columns; ++column)
-        front->cells[row][column] = DeviceCell{' ', static_cast<uint8_t>(front->attribute)};
+    std::fill_n(front->cells, static_cast<size_t>(f.rows) * static_cast<size_t>(f.columns),
+                DeviceCell{' ', static_cast<uint8_t>(front->attribute)});
     f.repaint = false;
   }
   for (int row = 0; row < f.rows; ++row) {
     if (!out && f.size > limit) return f.size;
     if (first == kEraseBelow && row == plan.belowRow) RenderEraseBelow(&f, row, plan.belowAttribute);
+    if (RowAsShown(f, row)) continue;
     int end = RenderRowEnd(f, row);
     for (int column = 0; column < end;) {
       if (!NeedsDrawing(f, column, row)) {
@@ -89,14 +89,16 @@ void ShortPiece(ShortOutput* o, const Piece& piece) {
   o->size += static_cast<size_t>(piece.size);
 }
 
-// Copies what front knows of the part of the grid on the terminal.
+// Copies what front knows of the part of the grid on the terminal; the
+// cells of one that is not valid tell nothing and stay behind.
 void CopyShown(const RenderFront& from, RenderFront* to, int columns, int rows) {
   to->valid = from.valid;
   to->attribute = from.attribute;
   to->cursorColumn = from.cursorColumn;
   to->cursorRow = from.cursorRow;
-  for (int row = 0; row < rows; ++row)
-    std::memcpy(to->cells[row], from.cells[row], static_cast<size_t>(std::max(columns, 0)) * sizeof(DeviceCell));
+  to->columns = from.columns;
+  if (from.valid && columns > 0 && rows > 0)
+    std::memcpy(to->cells, from.cells, static_cast<size_t>(columns) * static_cast<size_t>(rows) * sizeof(DeviceCell));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "render_erase.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -50,7 +51,7 @@ int RenderDrawBlanks(Frame* f, int column, int row) {
     erasedEnd = column + count;
   }
   for (int c = column; c < erasedEnd; ++c)
-    f->front->cells[row][c] = DeviceCell{' ', static_cast<uint8_t>(f->front->attribute)};
+    FrontRow(*f, row)[c] = DeviceCell{' ', static_cast<uint8_t>(f->front->attribute)};
   return erasedEnd;
 }
 
@@ -73,13 +74,25 @@ void RenderEraseScreen(Frame* f) {
 int RenderClearAttribute(const Frame& f) {
   int counts[8] = {};
   int first[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-  for (int row = 0; row < f.rows; ++row)
-    for (int column = 0, end = RenderRowEnd(f, row); column < end; ++column) {
-      DeviceCell cell = f.grid->cells[row][column];
+  for (int row = 0; row < f.rows; ++row) {
+    const DeviceCell* line = f.grid->cells[row];
+    int end = RenderRowEnd(f, row);
+    // A row of one cell throughout, as most of a picture's rows are, counts
+    // at once: its cells equal their right-hand neighbours.
+    if (end > 0 && std::memcmp(line, line + 1, static_cast<size_t>(end - 1) * sizeof(DeviceCell)) == 0) {
+      if (!IsBlank(line[0].character, f.drawn)) continue;
+      int background = BackgroundOf(f, line[0]);
+      if (counts[background] == 0) first[background] = line[0].attribute;
+      counts[background] += end;
+      continue;
+    }
+    for (int column = 0; column < end; ++column) {
+      DeviceCell cell = line[column];
       if (!IsBlank(cell.character, f.drawn)) continue;
       int background = BackgroundOf(f, cell);
       if (counts[background]++ == 0) first[background] = cell.attribute;
     }
+  }
   int best = static_cast<int>(std::max_element(counts, counts + 8) - counts);
   return first[best];
 }
@@ -91,6 +104,7 @@ bool RenderMayClearFirst(const Frame& f, int changedRows) {
 int RenderBelowRow(const Frame& f, int* attribute) {
   if (f.repaint || f.terminal->sent[kDescEd].size == 0) return -1;
   for (int row = 1; row < f.rows; ++row) {
+    if (RowAsShown(f, row)) continue;  // unchanged, so not the row to erase from
     const DeviceCell* line = f.grid->cells[row];
     int end = RenderRowEnd(f, row);
     bool blank = end == f.target->columns, changed = false;
@@ -112,5 +126,5 @@ void RenderEraseBelow(Frame* f, int row, int attribute) {
   RenderAppendString(f, f->terminal->sent[kDescEd]);
   for (int r = row; r < f->rows; ++r)
     for (int column = 0; column < f->columns; ++column)
-      f->front->cells[r][column] = DeviceCell{' ', static_cast<uint8_t>(f->front->attribute)};
+      FrontRow(*f, r)[column] = DeviceCell{' ', static_cast<uint8_t>(f->front->attribute)};
 }

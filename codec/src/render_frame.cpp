@@ -16,21 +16,29 @@ struct DrawnTable {
 };
 
 const DrawnTable& Drawns() {
-  static const DrawnTable table = [] {
-    DrawnTable t{};
+  // A flag rather than a guarded static, as for the built-in description.
+  static DrawnTable table;
+  static bool built = false;
+  if (!built) {
     for (int byte = 0; byte < 256; ++byte) {
-      t.glyph[0][byte] = static_cast<uint8_t>(GlyphAscii(static_cast<uint8_t>(byte)));
-      t.glyph[1][byte] = GlyphCodePoint(static_cast<uint8_t>(byte));
+      table.glyph[0][byte] = static_cast<uint8_t>(GlyphAscii(static_cast<uint8_t>(byte)));
+      table.glyph[1][byte] = GlyphCodePoint(static_cast<uint8_t>(byte));
     }
-    return t;
-  }();
+    built = true;
+  }
   return table;
 }
 
-int GlyphBytes(uint8_t character, bool utf8, char* out) {
-  if (utf8) return GlyphUtf8(character, out);
-  out[0] = GlyphAscii(character);
-  return 1;
+// The bytes the terminal is sent for character's glyph: the drawn table's
+// own byte where that is ASCII, as it always is without UTF-8 and for
+// nearly every cell of a picture with it.
+int GlyphBytes(const Frame& f, uint8_t character, char* out) {
+  uint32_t drawn = f.drawn[character];
+  if (drawn < 0x80) {
+    out[0] = static_cast<char>(drawn);
+    return 1;
+  }
+  return GlyphUtf8(character, out);
 }
 
 // Whether (column, row) is the bottom-right cell of a terminal that wraps
@@ -63,14 +71,26 @@ InsertWay InsertOne(const TerminalDescription& t) {
   return way;
 }
 
+// Appends character's glyph: a byte or three, as nearly every append of a
+// frame is, copied without a call.
+void AppendGlyph(Frame* f, uint8_t character) {
+  char bytes[4];
+  int size = GlyphBytes(*f, character, bytes);
+  if (f->out && f->size + static_cast<size_t>(size) <= kRenderCapacity) {
+    for (int i = 0; i < size; ++i) f->out->bytes[f->size + static_cast<size_t>(i)] = bytes[i];
+    f->size += static_cast<size_t>(size);
+    return;
+  }
+  RenderAppend(f, bytes, static_cast<size_t>(size));
+}
+
 // Sends cell's colours and glyph at the cursor, standing at (column, row);
 // the front follows.
 void Write(Frame* f, int column, int row, DeviceCell cell) {
   RenderFront* front = f->front;
   RenderColoursFor(f, cell);
-  char bytes[4];
-  RenderAppend(f, bytes, static_cast<size_t>(GlyphBytes(cell.character, f->target->utf8, bytes)));
-  front->cells[row][column] = DeviceCell{cell.character, static_cast<uint8_t>(front->attribute)};
+  AppendGlyph(f, cell.character);
+  FrontRow(*f, row)[column] = DeviceCell{cell.character, static_cast<uint8_t>(front->attribute)};
   if (column + 1 < f->target->columns) {
     front->cursorColumn = column + 1;
   } else if (f->wrapStaysOn && !f->terminal->wrapDeferred) {
@@ -94,12 +114,12 @@ void DrawCorner(Frame* f, int column, int row) {
   if (!way.before) return;  // RowEnd keeps such a corner out of every frame
   RenderColoursFor(f, left);
   RenderAppendString(f, *way.before);
-  char bytes[4];
-  RenderAppend(f, bytes, static_cast<size_t>(GlyphBytes(left.character, f->target->utf8, bytes)));
+  AppendGlyph(f, left.character);
   if (way.after) RenderAppendString(f, *way.after);
   RenderFront* front = f->front;
-  front->cells[row][column] = front->cells[row][column - 1];
-  front->cells[row][column - 1] = DeviceCell{left.character, static_cast<uint8_t>(front->attribute)};
+  DeviceCell* shown = FrontRow(*f, row);
+  shown[column] = shown[column - 1];
+  shown[column - 1] = DeviceCell{left.character, static_cast<uint8_t>(front->attribute)};
   front->cursorColumn = column;
 }
 
@@ -109,6 +129,11 @@ Frame RenderMakeFrame(const DeviceScreen* grid, RenderFront* front, const Render
   const TerminalDescription* terminal = target.terminal ? target.terminal : &DescBuiltIn();
   RenderMoveCacheFor(*terminal);
   int columns = grid ? std::min(grid->columns, target.columns) : 0;
+  // Cells kept at another width tell nothing at this one.
+  if (front->columns != columns) {
+    front->valid = false;
+    front->columns = columns;
+  }
   int rows = grid ? std::min(grid->rows, target.rows) : 0;
   bool wrapStaysOn = terminal->autowrap && terminal->sent[kDescRmam].size == 0;
   return Frame{grid,
@@ -169,12 +194,14 @@ int RenderRowEnd(const Frame& f, int row) {
 
 int RenderChangedRows(const Frame& f) {
   int changed = 0;
-  for (int row = 0; row < f.rows && changed < 2; ++row)
+  for (int row = 0; row < f.rows && changed < 2; ++row) {
+    if (RowAsShown(f, row)) continue;
     for (int column = 0, end = RenderRowEnd(f, row); column < end; ++column)
       if (NeedsDrawing(f, column, row)) {
         ++changed;
         break;
       }
+  }
   return changed;
 }
 
@@ -202,7 +229,6 @@ void RenderDefaultColours(Frame* f) {
 
 bool RenderResendGap(Frame* f, int column, int moveCost) {
   RenderFront* front = f->front;
-  bool utf8 = f->target->utf8;
   int row = front->cursorRow, from = front->cursorColumn;
   if (from < 0 || row < 0 || column <= from) return false;
   // No move costs more than kMoveMaxCost, nor does a gap that replaces one.
@@ -211,13 +237,13 @@ bool RenderResendGap(Frame* f, int column, int moveCost) {
   int size = 0;
   for (int c = from; c < column; ++c) {
     DeviceCell cell = f->grid->cells[row][c];
-    if (!ColoursDraw(*f, front->attribute, cell) || !LooksSame(*f, front->cells[row][c], cell)) return false;
-    size += GlyphBytes(cell.character, utf8, bytes + size);
+    if (!ColoursDraw(*f, front->attribute, cell) || !LooksSame(*f, FrontRow(*f, row)[c], cell)) return false;
+    size += GlyphBytes(*f, cell.character, bytes + size);
     if (size >= limit) return false;
   }
   RenderAppend(f, bytes, static_cast<size_t>(size));
   for (int c = from; c < column; ++c)
-    front->cells[row][c] = DeviceCell{f->grid->cells[row][c].character, static_cast<uint8_t>(front->attribute)};
+    FrontRow(*f, row)[c] = DeviceCell{f->grid->cells[row][c].character, static_cast<uint8_t>(front->attribute)};
   front->cursorColumn = column;
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "render.h"
 #include "render_colour.h"
@@ -70,10 +71,23 @@ inline bool LooksSame(const Frame& f, DeviceCell shown, DeviceCell wanted) {
   return f.drawn[shown.character] == f.drawn[wanted.character] && ColoursDraw(f, shown.attribute, wanted);
 }
 
+// Row row of the cells the front shows, packed at the frame's width.
+inline DeviceCell* FrontRow(const Frame& f, int row) {
+  return f.front->cells + static_cast<size_t>(row) * static_cast<size_t>(f.columns);
+}
+
 // Whether the cell at (column, row) must be sent: every cell of a repaint,
 // else one that the terminal shows differently from the grid.
 inline bool NeedsDrawing(const Frame& f, int column, int row) {
-  return f.repaint || !LooksSame(f, f.front->cells[row][column], f.grid->cells[row][column]);
+  return f.repaint || !LooksSame(f, FrontRow(f, row)[column], f.grid->cells[row][column]);
+}
+
+// Whether row shows on the terminal just as the grid holds it, told for
+// the whole row at once: the front's cells byte for byte the grid's, where
+// every attribute bit shows. False says nothing; the cells then tell.
+inline bool RowAsShown(const Frame& f, int row) {
+  return !f.repaint && f.shownBits == 0xFF &&
+         std::memcmp(FrontRow(f, row), f.grid->cells[row], static_cast<size_t>(f.columns) * sizeof(DeviceCell)) == 0;
 }
 
 // The columns of row that can be drawn: all of the grid's on the terminal,
