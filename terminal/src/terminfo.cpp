@@ -42,11 +42,13 @@ TermEntryCalls TermSetEntryCalls(const TermEntryCalls& calls) {
 }
 
 TerminalDescription TermReadDescription(const char* name) {
-  if (!name || !*name) return DescBuiltIn();
-  TermEntryLookup lookup = entryCalls.load(name);
-  if (lookup == kTermEntryMissing) return DescBuiltIn();
-  if (lookup == kTermEntryUnusable) return DescUnusable();
-  TerminalDescription description = DescFromEntry(DescEntry{entryCalls.flag, entryCalls.number, entryCalls.string});
-  entryCalls.unload();
+  TermEntryLookup lookup = name && *name ? entryCalls.load(name) : kTermEntryMissing;
+  // One record, built where the caller takes it: a description is a few
+  // KiB, and each copy on the way a page of stack more at start-up.
+  TerminalDescription description =
+      lookup == kTermEntryFound      ? DescFromEntry(DescEntry{entryCalls.flag, entryCalls.number, entryCalls.string})
+      : lookup == kTermEntryUnusable ? DescUnusable()
+                                     : DescBuiltIn();
+  if (lookup == kTermEntryFound) entryCalls.unload();
   return description;
 }
