@@ -323,6 +323,22 @@ TEST_F(Render, InvalidatedFrontRepaintsEverything) {
   ExpectShowsGrid();
 }
 
+// What the front knows of a grid of one width says nothing at another,
+// even where nobody invalidated it: here the narrower grid holds, cell for
+// cell, what the first frame's rows would read as at the new width.
+TEST_F(Render, FrontOfAnotherWidthIsNotTrusted) {
+  for (const char* name : {"built-in", "xterm-256color"}) {
+    ASSERT_TRUE(On(name));
+    for (int r = 0; r < 25; ++r) Write(0, r, std::string(80, static_cast<char>('A' + r)));
+    Frame();
+    grid.columns = 60;
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 60; ++c) grid.cells[r][c] = DeviceCell{static_cast<uint8_t>('A' + (r * 60 + c) / 80), 0x1F};
+    Frame();
+    ExpectShowsGrid();
+  }
+}
+
 // The cheapest move is the entry's: each string costs its own length.
 TEST_F(Render, TheCheapestMoveIsTheEntrysOwn) {
   struct Case {
