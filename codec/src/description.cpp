@@ -140,7 +140,7 @@ const char* DescCapabilityName(DescCapability capability) { return kNames[capabi
 const TerminalDescription& DescBuiltIn() {
   // Built on first use by a flag, not by a guarded static: the guard's
   // runtime, and the unwinder it brings along, would cost every start-up.
-  // pick6 has one thread.
+  // Only the main thread draws.
   static TerminalDescription builtIn;
   static bool built = false;
   if (!built) {
