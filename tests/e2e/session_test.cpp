@@ -150,16 +150,7 @@ TEST_P(TwoReads, EachReadAnswersTheNextWait) {
   player.Quit();
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, TwoReads,
-                         ::testing::Values(
-                             // 0 opens the window; the scan code 0x3B keeps its first row.
-                             TwoReadKey{"F1AtTheRangeWait", 0, "\x1bOP", 2, false},
-                             // 0 keeps a row, scan code 0x48 keeps the next.
-                             TwoReadKey{"UpAtThePrompt", 1, "\x1b[A", 3, false},
-                             // Page Down's scan code 0x51 is Q's code: one row kept, then quit.
-                             TwoReadKey{"PageDownQuits", 1, "\x1b[6~", 0, false},
-                             // 0 keeps the twentieth row; scan code 0x53 ends the full-screen wait.
-                             TwoReadKey{"DeleteOnTheTwentiethRow", 20, "\x1b[3~", 1, false}),
+INSTANTIATE_TEST_SUITE_P(Keys, TwoReads, ::testing::ValuesIn(kExtendedKeys),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(PickOracle, MatchesTheWorkedExamples) {

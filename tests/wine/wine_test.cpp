@@ -152,23 +152,21 @@ TEST_P(WineTwoReads, EachReadAnswersTheNextWait) {
   player.Quit();
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, WineTwoReads,
-                         ::testing::Values(
-                             // 0 ends the one-digit field and is the range line's key; the scan
-                             // code 0x48 opens the picks window.
-                             TwoReadKey{"UpEndsTheRangeField", -1, "\x1b[A", 1, false},
-                             // 0 opens the window; the scan code 0x3B keeps its first row.
-                             TwoReadKey{"F1AtTheRangeWait", 0, "\x1bOP", 2, false},
-                             // 0 keeps a row, scan code 0x48 keeps the next.
-                             TwoReadKey{"UpAtThePrompt", 1, "\x1b[A", 3, false},
-                             // Page Down's scan code 0x51 is Q's code: one row kept, then quit.
-                             TwoReadKey{"PageDownQuits", 1, "\x1b[6~", 0, false},
-                             // 0 keeps the twentieth row; scan code 0x53 ends the full-screen wait.
-                             TwoReadKey{"DeleteOnTheTwentiethRow", 20, "\x1b[3~", 1, false},
-                             // Wine's console turns the VT220 Home (tmux's for this pane) into an
-                             // event without character, scan code or virtual key: no key at
-                             // all, where Linux reads Home; xterm's Home is read as Home.
-                             TwoReadKey{"Vt220HomeIsNoKeyXtermHomeIsHome", 1, "\x1b[1~\x1b[H", 3, false}),
+// The extended keys of every platform, and two that the console reads in
+// its own way.
+std::vector<TwoReadKey> WineKeys() {
+  std::vector<TwoReadKey> keys(std::begin(kExtendedKeys), std::end(kExtendedKeys));
+  // 0 ends the one-digit field and is the range line's key; the scan code
+  // 0x48 opens the picks window.
+  keys.push_back(TwoReadKey{"UpEndsTheRangeField", -1, "\x1b[A", 1, false});
+  // Wine's console turns the VT220 Home (tmux's for this pane) into an
+  // event without character, scan code or virtual key: no key at all,
+  // where Linux reads Home; xterm's Home is read as Home.
+  keys.push_back(TwoReadKey{"Vt220HomeIsNoKeyXtermHomeIsHome", 1, "\x1b[1~\x1b[H", 3, false});
+  return keys;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WineTwoReads, ::testing::ValuesIn(WineKeys()),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(WineResize, ASmallerWindowShowsTheNoticeAnswersNoKeyAndTheLargerOneTheExactPicture) {

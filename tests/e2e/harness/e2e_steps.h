@@ -47,6 +47,19 @@ struct TwoReadKey {
   friend std::ostream& operator<<(std::ostream& out, const TwoReadKey& c) { return out << c.name; }
 };
 
+// Extended keys, each a 0 and a scan code in two reads, acted on alike by
+// the terminal and the Windows console.
+inline const TwoReadKey kExtendedKeys[] = {
+    // 0 opens the window; the scan code 0x3B keeps its first row.
+    TwoReadKey{"F1AtTheRangeWait", 0, "\x1bOP", 2, false},
+    // 0 keeps a row, scan code 0x48 keeps the next.
+    TwoReadKey{"UpAtThePrompt", 1, "\x1b[A", 3, false},
+    // Page Down's scan code 0x51 is Q's code: one row kept, then quit.
+    TwoReadKey{"PageDownQuits", 1, "\x1b[6~", 0, false},
+    // 0 keeps the twentieth row; scan code 0x53 ends the full-screen wait.
+    TwoReadKey{"DeleteOnTheTwentiethRow", 20, "\x1b[3~", 1, false},
+};
+
 // Drives one session whose upper number is `upper`, shown in the picks
 // window's title as `rangeLimit`.
 class Player {
