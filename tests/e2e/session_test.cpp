@@ -141,13 +141,7 @@ TEST_P(TwoReads, EachReadAnswersTheNextWait) {
   TmuxSession tmux;
   Player player(tmux);
   player.StartAtRangeLine();
-  if (c.rowsBefore > 0) player.Answer(Repeat("k", c.rowsBefore), c.rowsBefore);
-  if (c.rowsAfter == 0) {
-    player.Quit(c.key);
-    return;
-  }
-  player.Answer(c.key, c.rowsAfter, c.fullAfter);
-  player.Quit();
+  player.PlayTwoReads(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, TwoReads, ::testing::ValuesIn(kExtendedKeys),

@@ -143,13 +143,7 @@ TEST_P(WineTwoReads, EachReadAnswersTheNextWait) {
   } else {
     StartAtRangeLine(tmux, player);
   }
-  if (c.rowsBefore > 0) player.Answer(Repeat("k", c.rowsBefore), c.rowsBefore);
-  if (c.rowsAfter == 0) {
-    player.Quit(c.key);
-    return;
-  }
-  player.Answer(c.key, c.rowsAfter, c.fullAfter);
-  player.Quit();
+  player.PlayTwoReads(c);
 }
 
 // The extended keys of every platform, and two that the console reads in

@@ -114,6 +114,18 @@ class Player {
     Until([&](const Screen& s) { return CheckSignedOff(s, shellText, shellInDefaultColours_); });
   }
 
+  // A TwoReadKey case from the wait for its first read: the rows kept
+  // before, then the key's two reads answering the next two waits.
+  void PlayTwoReads(const TwoReadKey& c) {
+    if (c.rowsBefore > 0) Answer(Repeat("k", c.rowsBefore), c.rowsBefore);
+    if (c.rowsAfter == 0) {
+      Quit(c.key);
+      return;
+    }
+    Answer(c.key, c.rowsAfter, c.fullAfter);
+    Quit();
+  }
+
   // The colours the shell's line after the quit is in are not the
   // program's to judge: a Windows console's host resets the terminal's
   // colours as it ends, after the program, and under Wine that may come
