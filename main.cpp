@@ -6,39 +6,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "backend.h"
 #include "command_line.h"
 #include "console.h"
 #include "journal.h"
 #include "pick.h"
 #include "random.h"
 #include "status.h"
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-
-#include "winconsole.h"
-#else
-#include "terminal.h"
-#endif
 
 namespace {
-
-// ---- The backend behind the device: the Linux terminal, or the Windows
-// console.
-
-#ifdef _WIN32
-int BackendCheck() { return WinCheck(); }
-int BackendStart(void (*atEnd)()) { return WinStart(atEnd); }
-[[noreturn]] void BackendEnd(int status) { WinEnd(status); }
-// Rows in lines that end in LF, as on Linux, rather than the C library's
-// CR LF.
-void RowsInLfLines() { _setmode(_fileno(stdout), _O_BINARY); }
-#else
-int BackendCheck() { return TermCheck(); }
-int BackendStart(void (*atEnd)()) { return TermStart(atEnd); }
-[[noreturn]] void BackendEnd(int status) { TermEnd(status); }
-void RowsInLfLines() {}
-#endif
 
 // ---- --help and --version
 
@@ -69,7 +45,7 @@ int WriteOut(const char* bytes, size_t size) {
 }
 
 int RunPrint(const Command& command) {
-  RowsInLfLines();
+  BackendRowsOutput();
   RndZoneSetup();
   if (PickPrintRows(command.upper, command.count, WriteOut) == 0) return kExitOk;
   std::fprintf(stderr, "pick6: cannot write the picks: %s\n", std::strerror(errno));
@@ -128,6 +104,7 @@ int RunDialogue(const Command& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  BackendArguments(&argc, &argv);
   Command command = CommandRead(argc, argv);
   switch (command.kind) {
     case Command::kUsage: return kExitUnusable;

@@ -31,6 +31,38 @@ enum KeyScan : uint8_t {
   kScanF12 = 0x86,
 };
 
+// The modifiers held with a key, as bits; xterm's modifier parameter is one
+// more than the sum of the first three.
+enum KeyModifier : uint8_t {
+  kKeyShift = 1,
+  kKeyAlt = 2,
+  kKeyCtrl = 4,
+};
+
+// The PC keyboard's own codes for modified keys, one table for every
+// backend. The scan code that the PC gives the extended key scan (one of
+// KeyScan) held with modifiers: Shift-, Ctrl- and Alt- F1-F12, Ctrl- and
+// Alt- with the cursor and editing keys. Alt goes before Ctrl, and Ctrl
+// before Shift, as on the PC; where the PC has no code of its own for the
+// combination (Shift with an arrow, say), scan itself.
+uint8_t KeyPcScan(uint8_t scan, int modifiers);
+
+// The scan code of Alt held with the key that types character, which the
+// PC gives as {0, scan}: the letters (either case), the digits, - = [ ] ;
+// ' ` \ , . / and Backspace (8), Tab (9), Enter (13) and Escape (27). 0
+// where the PC has no Alt code for it.
+uint8_t KeyPcAltScan(uint8_t character);
+
+// The PC's other keys of their own: Shift-Tab and Ctrl-@ (Ctrl-2), each
+// {0, scan}.
+constexpr uint8_t kScanShiftTab = 0x0F;
+constexpr uint8_t kScanCtrlAt = 0x03;
+
+// The key a character with no glyph of code page 437 gives (an emoji, a
+// euro sign): still a key, which "any other key" takes and the range field
+// does not, shown as the question mark that stands for it.
+constexpr uint8_t kKeyNoGlyph = '?';
+
 enum KeyDecoderState : uint8_t {
   kKeyGround,   // nothing pending
   kKeyEscape,   // ESC seen

@@ -9,9 +9,6 @@
 #include "description.h"
 #include "device.h"
 
-// Bells rung per frame at most: more in one burst can't be told apart.
-constexpr int kRenderMaxBells = 16;
-
 // Room for the worst frame: every cell with its own cursor move (at most
 // three of a description's strings), colour change (sgr0 and four more)
 // and 3-byte glyph; the frame's own few moves, colour changes and strings
@@ -96,8 +93,8 @@ void RenderInvalidate(RenderFront* front);
 //   is left alone;
 // - a frame that changes more than one row hides the cursor (civis) first
 //   and shows it (cnorm) last, where the terminal has both;
-// - then bells as BELs (at most kRenderMaxBells), then the cursor to the
-//   grid's cursor (clamped onto the visible grid).
+// - then bells as BELs, as many as given (the backend caps them), then
+//   the cursor to the grid's cursor (clamped onto the visible grid).
 // Every cell byte is drawn as its glyph: none reaches the terminal as a
 // control. A cell no move of the description reaches is left as it is.
 // Not reentrant: it keeps scratch space for comparing the ways of building
@@ -110,7 +107,7 @@ void RenderFrame(const DeviceScreen& grid, int bells, RenderFront* front, const 
 // default colours (sgr0 and op, where the terminal has colours), the whole
 // screen erased where the terminal can, else the cursor home, then
 // text from the top-left corner, cut to one cell short of the last column
-// so that nothing wraps, and bells as BELs (at most kRenderMaxBells). text
+// so that nothing wraps, and bells as BELs, as many as given. text
 // is printable ASCII. front is invalidated, so the next frame repaints.
 void RenderNotice(const char* text, int bells, RenderFront* front, const RenderTarget& target, RenderOutput* out);
 

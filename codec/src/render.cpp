@@ -50,7 +50,7 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
       }
     }
   }
-  for (int i = 0; i < std::min(bells, kRenderMaxBells); ++i) RenderAppend(&f, "\a", 1);
+  for (int i = 0; i < bells; ++i) RenderAppend(&f, "\a", 1);
   if (f.columns > 0 && f.rows > 0) {
     int column = std::clamp(grid.cursorColumn, 0, f.columns - 1);
     int row = std::clamp(grid.cursorRow, 0, f.rows - 1);
@@ -159,7 +159,7 @@ void RenderNotice(const char* text, int bells, RenderFront* front, const RenderT
   size_t length = std::strlen(text);
   size_t room = target.columns > 1 ? static_cast<size_t>(target.columns - 1) : 0;
   RenderAppend(&f, text, std::min(length, room));
-  for (int i = 0; i < std::min(bells, kRenderMaxBells); ++i) RenderAppend(&f, "\a", 1);
+  for (int i = 0; i < bells; ++i) RenderAppend(&f, "\a", 1);
   RenderInvalidate(front);
   out->size = f.size;
   out->overflow = f.overflow;

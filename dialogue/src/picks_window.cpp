@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kRowsPerScreen = 20;
 constexpr int kFirstPickRow = 3;
+static_assert(kPickRowSize == kJournalRowSize, "the journal keeps the rows as drawn");
 
 void ExitProcess(int status) { std::exit(status); }
 
@@ -124,7 +125,7 @@ void PickWindow() {
       ConPrintf("                                        ");
       n = n - 1;  // the same row is drawn again
     } else if (isDrawn) {
-      JournalKeep(rangeLimit, drawn);  // before anything else is drawn
+      JournalKeep(rangeLimit, drawn.numbers);  // before anything else is drawn
     }
     if (n == kRowsPerScreen - 1) {
       NewScreen();

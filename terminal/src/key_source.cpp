@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 
+#include "backend.h"
 #include "keys.h"
 #include "session.h"
 #include "signals.h"
@@ -36,7 +37,7 @@ int64_t MonotonicMs() {
 
 // Ctrl-Z: the shell gets its terminal back while we are stopped.
 void Suspend() {
-  TermFlush();
+  BackendFlush();
   // The shell's "Stopped" line goes below the picture rather than into it;
   // the repaint on continue puts everything back. Only while we still own
   // the terminal: a shell that took it back already (our parent stopped
@@ -107,7 +108,7 @@ int WaitForInput(pollfd* fds) {
 
 // Counts a failed read; a run of them means input is gone for good.
 int FailedRead() {
-  if (++source.failedReads >= kTermMaxFailedReads) TermEnd(kExitInputEnded);
+  if (BackendReadFailed(&source.failedReads)) BackendEnd(kExitInputEnded);
   return 1;
 }
 
@@ -126,7 +127,7 @@ int ReadInput() {
     return 0;
   }
   // End of input, or a terminal that hung up: no key can ever come again.
-  if (got == 0 || errno == EIO) TermEnd(kExitInputEnded);
+  if (got == 0 || errno == EIO) BackendEnd(kExitInputEnded);
   if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
   return FailedRead();
 }
@@ -147,7 +148,7 @@ int TermReadKey(DeviceKey* key) {
       DecodeBuffered();
       if (source.keyNext < source.keyCount) continue;
     }
-    TermFlush();
+    BackendFlush();
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SigPollFd(), POLLIN, 0}};
     int ready = WaitForInput(fds);
     if (ready < 0) {

@@ -7,9 +7,9 @@
 
 #include <cstddef>
 
+#include "backend.h"
 #include "description.h"
 #include "render.h"
-#include "terminal.h"
 
 struct TermSession {
   bool active;    // raw mode is set and not yet restored
@@ -22,8 +22,8 @@ struct TermSession {
   // only writes it.
   char restore[kRenderShortMax];
   size_t restoreSize;
-  bool noticeShown;   // the notice for a too small terminal is up, at the current size
-  TermEndHook atEnd;  // start-up's, run once the terminal is restored
+  bool noticeShown;      // the notice for a too small terminal is up, at the current size
+  BackendEndHook atEnd;  // start-up's, run once the terminal is restored
 };
 
 // The session of this process.

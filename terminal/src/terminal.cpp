@@ -1,7 +1,5 @@
 // The terminal layer's start-up and ends: the checks, raw mode, the
 // picture sent on each flush, and the restore on every way out.
-#include "terminal.h"
-
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -12,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "backend.h"
 #include "description.h"
 #include "device.h"
 #include "glyphs.h"
@@ -24,12 +23,8 @@
 
 namespace {
 
-// The dialogue draws in 80 x 25.
-constexpr int kNeededColumns = 80;
-constexpr int kNeededRows = 25;
-
 TermSession session;
-bool checked = false;  // TermCheck found the terminal usable
+bool checked = false;  // BackendCheck found the terminal usable
 // Read by the crash handler, so a type it may safely read.
 volatile sig_atomic_t crashRestoreArmed = 0;
 RenderFront front;
@@ -77,11 +72,6 @@ bool ReadSize(int* columns, int* rows) {
   return true;
 }
 
-int Refuse(const char* message) {
-  std::fprintf(stderr, "pick6: %s\n", message);
-  return kExitUnusable;
-}
-
 // Whether standard input is a terminal that can be read: closed, a file, a
 // directory or a pipe would give no keys, or keys nobody typed.
 bool InputIsTerminal() {
@@ -127,40 +117,40 @@ void TermMoveBelowPicture() {
   SysWriteAll(STDOUT_FILENO, bytes, RenderBelowPicture(&session.description, session.rows, bytes));
 }
 
-bool TermTooSmall() { return session.columns < kNeededColumns || session.rows < kNeededRows; }
+bool TermTooSmall() { return BackendTooSmall(session.columns, session.rows); }
 
-int TermCheck() {
+// POSIX gives the command line as bytes, and writes them as they are.
+void BackendArguments(int*, char***) {}
+void BackendRowsOutput() {}
+
+int BackendCheck() {
   checked = false;
-  if (!isatty(STDOUT_FILENO)) return Refuse("standard output is not a terminal");
-  if (!InputIsTerminal()) return Refuse("standard input is not a terminal");
+  if (!isatty(STDOUT_FILENO)) return BackendRefuse("standard output is not a terminal");
+  if (!InputIsTerminal()) return BackendRefuse("standard input is not a terminal");
   const char* type = std::getenv("TERM");
   session.description = TermReadDescription(type);
   if (!session.description.placesCursor) {
     std::fprintf(stderr, "pick6: this terminal (TERM=%s) cannot place the cursor\n", type ? type : "");
     return kExitUnusable;
   }
-  if (!ReadSize(&session.columns, &session.rows)) return Refuse("cannot read the terminal's size");
-  if (TermTooSmall()) {
-    std::fprintf(stderr, "pick6: needs a terminal of at least %d x %d, this one is %d x %d\n", kNeededColumns,
-                 kNeededRows, session.columns, session.rows);
-    return kExitUnusable;
-  }
+  if (!ReadSize(&session.columns, &session.rows)) return BackendRefuse("cannot read the terminal's size");
+  if (TermTooSmall()) return BackendRefuseSize("a terminal", session.columns, session.rows);
   checked = true;
   return 0;
 }
 
-int TermStart(TermEndHook atEnd) {
+int BackendStart(BackendEndHook atEnd) {
   if (!checked)
-    if (int status = TermCheck()) return status;
-  if (tcgetattr(STDOUT_FILENO, &session.saved) != 0) return Refuse("cannot read the terminal's settings");
+    if (int status = BackendCheck()) return status;
+  if (tcgetattr(STDOUT_FILENO, &session.saved) != 0) return BackendRefuse("cannot read the terminal's settings");
   session.restoreSize = RenderRestore(&session.description, session.restore);
   session.atEnd = atEnd;
-  if (SigStart(CrashRestore) != 0) return Refuse("cannot set up signal handling");
-  std::atexit(TermRestore);
+  if (SigStart(CrashRestore) != 0) return BackendRefuse("cannot set up signal handling");
+  std::atexit(BackendRestore);
   session.utf8 = GlyphLocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
   TermKeysStart(session.utf8);
   RenderInvalidate(&front);
-  if (!TermEnterRawMode()) return Refuse("cannot set the terminal to raw mode");
+  if (!TermEnterRawMode()) return BackendRefuse("cannot set the terminal to raw mode");
   session.active = true;
   crashRestoreArmed = 1;
   DevReset(std::min(session.columns, kDeviceMaxColumns), std::min(session.rows, kDeviceMaxRows));
@@ -169,19 +159,18 @@ int TermStart(TermEndHook atEnd) {
   return 0;
 }
 
-void TermFlush() {
+void BackendFlush() {
   if (!session.active) return;
   RenderTarget target{session.columns, session.rows, session.utf8, &session.description};
   if (TermTooSmall()) {
-    int bells = DevTakeBells();
+    int bells = BackendBells(DevTakeBells());
     if (session.noticeShown && bells == 0) return;
-    char notice[96];
-    std::snprintf(notice, sizeof notice, "pick6 needs %d x %d; this terminal is %d x %d", kNeededColumns, kNeededRows,
-                  session.columns, session.rows);
+    char notice[kBackendNoticeMax];
+    BackendNotice(notice, session.columns, session.rows);
     RenderNotice(notice, bells, &front, target, &output);
     session.noticeShown = true;
   } else {
-    RenderFrame(DevScreen(), DevTakeBells(), &front, target, &output);
+    RenderFrame(DevScreen(), BackendBells(DevTakeBells()), &front, target, &output);
   }
   if (output.size == 0) return;
   // If the terminal didn't take it all, what it shows is unknown.
@@ -191,9 +180,9 @@ void TermFlush() {
   }
 }
 
-void TermRestore() {
+void BackendRestore() {
   if (!session.active) return;
-  TermFlush();
+  BackendFlush();
   // The quit key leaves the cursor at the start of a line for the shell;
   // any other way out (a signal, end of input) leaves it inside the picture.
   if (DevScreen().cursorColumn != 0) TermMoveBelowPicture();
@@ -207,8 +196,8 @@ namespace {
 // The terminal restored, then the end hook, once only should the hook
 // itself end the run.
 void FinishRun() {
-  TermRestore();
-  if (TermEndHook atEnd = session.atEnd) {
+  BackendRestore();
+  if (BackendEndHook atEnd = session.atEnd) {
     session.atEnd = nullptr;
     atEnd();
   }
@@ -216,7 +205,7 @@ void FinishRun() {
 
 }  // namespace
 
-void TermEnd(int status) {
+void BackendEnd(int status) {
   FinishRun();
   std::exit(status);
 }

@@ -6,7 +6,7 @@
 //   - the model saw nothing its entry does not define, and no scroll;
 //   - it shows exactly the grid: each cell's glyph, its colours where the
 //     entry has them, the cursor where the grid's stands (clamped), shown;
-//   - it rang the frame's bells, at most kRenderMaxBells of them.
+//   - it rang the frame's bells, as many as it was given.
 // A notice frame leaves its text alone on the top row, and the frame after
 // it repaints the picture.
 //
@@ -96,7 +96,7 @@ void Run(const Terminal& terminal, const RenderTarget& target, ModelTerminal* mo
   model->Play(out.bytes, out.size);
   std::string mismatch = model_render::Mismatch(*model, terminal.entry, grid, utf8);
   if (!mismatch.empty()) Fail(terminal, mismatch);
-  if (model->Bells() - before != std::min(bells, kRenderMaxBells)) Fail(terminal, "bells");
+  if (model->Bells() - before != bells) Fail(terminal, "bells");
 }
 
 // The notice, played and checked.

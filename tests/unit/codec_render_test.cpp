@@ -251,11 +251,11 @@ TEST_F(Render, OnlyPlainSgrStringsAreJoined) {
   ExpectShowsGrid();
 }
 
-TEST_F(Render, BellsRingAsBelCappedPerFrame) {
+TEST_F(Render, BellsRingAsBel) {
   ASSERT_TRUE(On("built-in"));
   Frame();
   EXPECT_EQ(Frame(2), "\a\a");
-  EXPECT_EQ(Frame(1000), std::string(kRenderMaxBells, '\a'));
+  EXPECT_EQ(Frame(16), std::string(16, '\a'));
 }
 
 TEST_F(Render, ControlBytesAreDrawnAsGlyphsNeverSent) {

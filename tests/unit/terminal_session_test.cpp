@@ -15,9 +15,9 @@
 #include <cstring>
 #include <string>
 
+#include "backend.h"
 #include "device.h"
 #include "syscalls.h"
-#include "terminal.h"
 #include "terminfo.h"
 
 namespace {
@@ -166,7 +166,7 @@ TEST_F(TerminalSession, KeysArriveDecodedAndAHangUpEndsWithTheTerminalRestored) 
       80, 25,
       [] {
         Replace(&SysCalls::read, InterruptedRead);
-        if (TermStart(nullptr) != 0) std::_Exit(10);
+        if (BackendStart(nullptr) != 0) std::_Exit(10);
         Type("a\r\x7f\x1b[A\x1b[1;5D\x1bOP\xc3\xa9");
         termios raw;
         tcgetattr(STDOUT_FILENO, &raw);
@@ -196,7 +196,7 @@ TEST_F(TerminalSession, SignalsEndTheRunByThemselvesWithTheTerminalRestored) {
     PtyRun run = RunOnPty(
         80, 25,
         [number] {
-          if (TermStart(nullptr) != 0) std::_Exit(10);
+          if (BackendStart(nullptr) != 0) std::_Exit(10);
           raise(number);  // only recorded: acted on in the key read
           DeviceKey key;
           DevKbdCharIn(&key);
@@ -222,7 +222,7 @@ TEST_F(TerminalSession, ASignalThatComesWithKeysGoesBeforeThem) {
   PtyRun run = RunOnPty(
       80, 25,
       [] {
-        if (TermStart(nullptr) != 0) std::_Exit(10);
+        if (BackendStart(nullptr) != 0) std::_Exit(10);
         Replace(&SysCalls::poll, PollBeforeTheHandler);
         Type("\x03q");
         DeviceKey key;
@@ -254,7 +254,7 @@ TEST_F(TerminalSession, CrashRestoresTheTerminalThenTakesItsCourse) {
     PtyRun run = RunOnPty(
         80, 25,
         [crash] {
-          if (TermStart(nullptr) != 0) std::_Exit(10);
+          if (BackendStart(nullptr) != 0) std::_Exit(10);
           crash();
           std::_Exit(11);
         },
@@ -290,7 +290,7 @@ TEST_F(TerminalSession, SmallerTerminalShowsANoticeAndDropsKeysUntilItFitsAgain)
   PtyRun run = RunOnPty(
       80, 25,
       [] {
-        if (TermStart(nullptr) != 0) std::_Exit(10);
+        if (BackendStart(nullptr) != 0) std::_Exit(10);
         Type("x\x1b[");  // a sequence half-typed when the terminal shrinks
         Replace(&SysCalls::poll, ShrinkTypeAndGrowPoll);
         if (!ReadsKey('x', 0)) std::_Exit(11);  // the first frame is painted
@@ -311,11 +311,11 @@ TEST_F(TerminalSession, PersistentReadErrorsFailReadsThenEndTheProgram) {
   RunOnPty(
       80, 25,
       [] {
-        if (TermStart(nullptr) != 0) std::_Exit(10);
+        if (BackendStart(nullptr) != 0) std::_Exit(10);
         Type("x");
         Replace(&SysCalls::read, BrokenRead);
         DeviceKey key;
-        for (int i = 1; i < kTermMaxFailedReads; ++i)
+        for (int i = 1; i < kBackendMaxFailedReads; ++i)
           if (DevKbdCharIn(&key) == 0) std::_Exit(11);
         DevKbdCharIn(&key);
         std::_Exit(12);
@@ -358,11 +358,11 @@ TEST_F(TerminalSession, TheDescriptionShapesTheOutputAndTheRestore) {
         80, 25,
         [crash] {
           UseFakeDatabase(true);
-          if (TermStart(nullptr) != 0) std::_Exit(10);
+          if (BackendStart(nullptr) != 0) std::_Exit(10);
           Type("x");
           if (!ReadsKey('x', 0)) std::_Exit(11);
           if (crash) raise(SIGSEGV);
-          TermRestore();
+          BackendRestore();
           std::_Exit(12);
         },
         [crash](int status) {
@@ -400,7 +400,7 @@ TEST_F(TerminalSession, RefusesWhatIsNoUsableTerminal) {
         [&c] {
           if (c.settingsRefused) Replace(&SysCalls::tcsetattr, RefusingTcsetattr);
           if (c.noCursorPlacement) UseFakeDatabase(false);
-          std::_Exit(TermStart(nullptr));
+          std::_Exit(BackendStart(nullptr));
         },
         ExitedWithCode(2), std::string("^") + c.message + "$");
     EXPECT_EQ(run.shown, "") << "nothing written to the screen";
@@ -419,7 +419,7 @@ TEST_F(TerminalSession, RefusesWhatIsNoUsableTerminal) {
     dup2(input, STDIN_FILENO);
   else
     close(STDIN_FILENO);
-  std::_Exit(TermStart(nullptr));
+  std::_Exit(BackendStart(nullptr));
 }
 
 // Standard output or input that is no terminal: the output of a script, or

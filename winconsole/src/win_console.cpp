@@ -1,30 +1,29 @@
 // The Windows console's main flow: start-up checks, the input mode, the key
 // source with its Ctrl-C handling, the frames, and the restore on every way
 // out.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "backend.h"
 #include "device.h"
 #include "status.h"
 #include "win_cells.h"
 #include "win_frame.h"
 #include "win_keys.h"
-#include "winconsole.h"
 
 namespace {
 
-constexpr int kNeededColumns = 80;
-constexpr int kNeededRows = 25;
 // No line input, no echo; processed input only so that Ctrl-C stays an
 // event rather than a key; window events for the buffer's size changes.
 constexpr DWORD kRunInputMode = ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT;
 // A window that moves or changes size within its buffer sends no event, so
 // it is read again this often while waiting for a key.
 constexpr DWORD kWindowPollMs = 250;
-constexpr int kMaxBells = 16;  // per frame, as on Linux: more can't be told apart
 constexpr DWORD kBellHz = 3000;
 constexpr DWORD kBellMs = 100;
 
@@ -43,26 +42,24 @@ struct ConsoleRun {
   int repeatsLeft;
   bool noticeShown;  // the notice for a too small window is up, at the current size
   HANDLE ctrlEvent;  // set by the Ctrl-C handler's thread
+  // With PICK6_CONSOLE_WRITES in the environment, the restore says on
+  // standard error the frames drawn, the WriteConsoleOutputW calls they
+  // made and the keys delivered.
   bool countWrites;
   long frames;  // flushes that wrote cells
   long writes;
   long keys;
-  WinEndHook atEnd;  // start-up's, run once the console is restored
+  BackendEndHook atEnd;  // start-up's, run once the console is restored
 };
 
 ConsoleRun run;
-bool checked = false;  // WinCheck found the console usable
+bool checked = false;  // BackendCheck found the console usable
 // The handler's record of the first event, read by the main thread only
 // after the event is set.
 volatile LONG ctrlType = -1;
 WinFront front;
 WinPlan plan;
 CHAR_INFO scratch[kDeviceMaxRows * kDeviceMaxColumns];
-
-int Refuse(const char* message) {
-  std::fprintf(stderr, "pick6: %s\n", message);
-  return kExitUnusable;
-}
 
 int Width(const SMALL_RECT& window) { return window.Right - window.Left + 1; }
 int Height(const SMALL_RECT& window) { return window.Bottom - window.Top + 1; }
@@ -85,7 +82,7 @@ BOOL WINAPI OnCtrl(DWORD type) {
 void TakeCtrl() {
   if (WaitForSingleObject(run.ctrlEvent, 0) != WAIT_OBJECT_0) return;
   LONG type = InterlockedCompareExchange(&ctrlType, -1, -1);
-  WinEnd(type == CTRL_CLOSE_EVENT ? kExitConsoleClosed : kExitConsoleInterrupt);
+  BackendEnd(type == CTRL_CLOSE_EVENT ? kExitConsoleClosed : kExitConsoleInterrupt);
 }
 
 void ShowCursor(bool visible) {
@@ -113,7 +110,7 @@ void FollowWindow() {
 }
 
 // The dialogue draws in 80 x 25: below that the notice stands in.
-bool TooSmall() { return Width(run.window) < kNeededColumns || Height(run.window) < kNeededRows; }
+bool TooSmall() { return BackendTooSmall(Width(run.window), Height(run.window)); }
 
 // Writes one rectangle of front, in window coordinates, with one call.
 bool WriteRect(const WinRect& rect) {
@@ -170,9 +167,8 @@ void DrawFrame() {
 
 void ShowNotice() {
   if (run.noticeShown) return;
-  char notice[96];
-  int length = std::snprintf(notice, sizeof notice, "pick6 needs %d x %d; this terminal is %d x %d", kNeededColumns,
-                             kNeededRows, Width(run.window), Height(run.window));
+  char notice[kBackendNoticeMax];
+  int length = BackendNotice(notice, Width(run.window), Height(run.window));
   WinFrameNotice(notice, Width(run.window), Height(run.window), run.outsideAttribute, &front, &plan);
   if (!WritePlan()) return;
   run.cursorColumn = -1;
@@ -182,12 +178,12 @@ void ShowNotice() {
 }
 
 void Ring(int bells) {
-  for (int i = 0; i < std::min(bells, kMaxBells); ++i) Beep(kBellHz, kBellMs);
+  for (int i = 0; i < bells; ++i) Beep(kBellHz, kBellMs);
 }
 
 // Counts a failed read; a run of them means input is gone for good.
 int FailedRead() {
-  if (++run.failedReads >= kWinMaxFailedReads) WinEnd(kExitInputEnded);
+  if (BackendReadFailed(&run.failedReads)) BackendEnd(kExitInputEnded);
   return 1;
 }
 
@@ -229,7 +225,7 @@ int WinReadKey(DeviceKey* key) {
       ++run.keys;
       return 0;
     }
-    WinFlush();
+    BackendFlush();
     if (int failed = WaitAndRead()) return failed;
   }
 }
@@ -244,21 +240,23 @@ void MoveBelowPicture() {
 
 }  // namespace
 
-int WinCheck() {
+void BackendArguments(int*, char***) {}
+
+// Rows in lines that end in LF, as on Linux, rather than the C library's
+// CR LF.
+void BackendRowsOutput() { _setmode(_fileno(stdout), _O_BINARY); }
+
+int BackendCheck() {
   checked = false;
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD mode = 0;
-  if (!GetConsoleMode(input, &mode)) return Refuse("standard input is not a console");
+  if (!GetConsoleMode(input, &mode)) return BackendRefuse("standard input is not a console");
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!GetConsoleScreenBufferInfo(output, &info)) return Refuse("standard output is not a console");
+  if (!GetConsoleScreenBufferInfo(output, &info)) return BackendRefuse("standard output is not a console");
   int columns = Width(info.srWindow);
   int rows = Height(info.srWindow);
-  if (columns < kNeededColumns || rows < kNeededRows) {
-    std::fprintf(stderr, "pick6: needs a console window of at least %d x %d, this one is %d x %d\n", kNeededColumns,
-                 kNeededRows, columns, rows);
-    return kExitUnusable;
-  }
+  if (BackendTooSmall(columns, rows)) return BackendRefuseSize("a console window", columns, rows);
   run.input = input;
   run.output = output;
   run.savedMode = mode;
@@ -268,17 +266,18 @@ int WinCheck() {
   return 0;
 }
 
-int WinStart(WinEndHook atEnd) {
+int BackendStart(BackendEndHook atEnd) {
   if (!checked)
-    if (int status = WinCheck()) return status;
-  if (!GetConsoleCursorInfo(run.output, &run.savedCursor)) return Refuse("cannot read the console's cursor");
+    if (int status = BackendCheck()) return status;
+  if (!GetConsoleCursorInfo(run.output, &run.savedCursor)) return BackendRefuse("cannot read the console's cursor");
   run.ctrlEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  if (run.ctrlEvent == nullptr || !SetConsoleCtrlHandler(OnCtrl, TRUE)) return Refuse("cannot set up Ctrl-C handling");
+  if (run.ctrlEvent == nullptr || !SetConsoleCtrlHandler(OnCtrl, TRUE))
+    return BackendRefuse("cannot set up Ctrl-C handling");
   run.countWrites = std::getenv("PICK6_CONSOLE_WRITES") != nullptr;
   run.atEnd = atEnd;
   Repaint();
-  std::atexit(WinRestore);
-  if (!SetConsoleMode(run.input, kRunInputMode)) return Refuse("cannot set the console's input mode");
+  std::atexit(BackendRestore);
+  if (!SetConsoleMode(run.input, kRunInputMode)) return BackendRefuse("cannot set the console's input mode");
   run.active = true;
   ShowCursor(true);
   DevReset(std::min(Width(run.window), kDeviceMaxColumns), std::min(Height(run.window), kDeviceMaxRows));
@@ -287,9 +286,9 @@ int WinStart(WinEndHook atEnd) {
   return 0;
 }
 
-void WinFlush() {
+void BackendFlush() {
   if (!run.active) return;
-  int bells = DevTakeBells();
+  int bells = BackendBells(DevTakeBells());
   if (TooSmall())
     ShowNotice();
   else
@@ -297,9 +296,9 @@ void WinFlush() {
   Ring(bells);
 }
 
-void WinRestore() {
+void BackendRestore() {
   if (!run.active) return;
-  WinFlush();
+  BackendFlush();
   // The quit key leaves the cursor at the start of a row for the shell; any
   // other way out leaves it inside the picture.
   if (DevScreen().cursorColumn != 0) MoveBelowPicture();
@@ -312,10 +311,10 @@ void WinRestore() {
                  run.keys);
 }
 
-void WinEnd(int status) {
-  WinRestore();
+void BackendEnd(int status) {
+  BackendRestore();
   // Once only, should the hook itself end the run.
-  if (WinEndHook atEnd = run.atEnd) {
+  if (BackendEndHook atEnd = run.atEnd) {
     run.atEnd = nullptr;
     atEnd();
   }

@@ -27,8 +27,13 @@
 
 namespace {
 
-const PickRow kRow = {{2, 5, 6, 15, 33, 34}};
-const PickRow kOtherRow = {{3, 19, 20, 25, 36, 40}};
+// A row as the dialogue hands it over.
+struct Row {
+  JournalRow numbers;
+};
+
+const Row kRow = {{2, 5, 6, 15, 33, 34}};
+const Row kOtherRow = {{3, 19, 20, 25, 36, 40}};
 // The length of either row's line without its newline: the date and time,
 // the range, the numbers.
 constexpr size_t kLineLength = 19 + 6 + 16;
@@ -115,7 +120,7 @@ struct LineCase {
   const char* name;
   tm when;
   int32_t rangeLimit;
-  PickRow row;
+  Row row;
   const char* line;
 };
 
@@ -155,7 +160,7 @@ TEST(JournalLine, DateTimeRangeAndNumbersSeparatedByTabsAndSpaces) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     char line[kJournalLineMax];
-    int length = JournalFormatLine(line, c.when, c.rangeLimit, c.row);
+    int length = JournalFormatLine(line, c.when, c.rangeLimit, c.row.numbers);
     EXPECT_EQ(std::string(line, static_cast<size_t>(length)), c.line);
   }
 }
@@ -166,8 +171,8 @@ TEST_F(JournalTest, AppendsOneLinePerKeptRowAfterWhatTheFileHeld) {
   std::ofstream(Path("picks")) << "an earlier session\n";
   ASSERT_EQ(JournalOpen(Path("picks").c_str()), 0);
   std::string before = LocalStamp();
-  JournalKeep(49, kRow);
-  JournalKeep(49, kOtherRow);
+  JournalKeep(49, kRow.numbers);
+  JournalKeep(49, kOtherRow.numbers);
   std::string after = LocalStamp();
 
   std::vector<std::string> lines = Lines(Slurp(Path("picks")));
@@ -192,7 +197,7 @@ TEST_F(JournalTest, CreatesAMissingFileAndWritesNothingUntilARowIsKept) {
 
 TEST_F(JournalTest, WithoutAJournalAKeptRowGoesNowhere) {
   calls.Set({ScriptedWrite, ScriptedSync, ftruncate});
-  JournalKeep(49, kRow);
+  JournalKeep(49, kRow.numbers);
   EXPECT_EQ(writeCalls + syncCalls, 0);
   EXPECT_EQ(JournalUnsaved(), 0);
 }
@@ -219,7 +224,7 @@ TEST_F(JournalTest, RefusesWhatCannotBeAppendedTo) {
     int open = OpenDescriptors();
     EXPECT_EQ(JournalOpen(c.path.c_str()), c.error);
     EXPECT_EQ(OpenDescriptors(), open);
-    JournalKeep(49, kRow);
+    JournalKeep(49, kRow.numbers);
     EXPECT_EQ(JournalUnsaved(), 0);
   }
   close(master);
@@ -235,7 +240,7 @@ TEST_F(JournalTest, StaysOffTheStandardDescriptors) {
         close(STDERR_FILENO);
         if (JournalOpen(path.c_str()) != 0) std::_Exit(10);
         if (fcntl(STDERR_FILENO, F_GETFD) != -1) std::_Exit(11);
-        JournalKeep(49, kRow);
+        JournalKeep(49, kRow.numbers);
         std::_Exit(JournalUnsaved() == 0 ? 0 : 12);
       },
       ::testing::ExitedWithCode(0), "");
@@ -244,7 +249,7 @@ TEST_F(JournalTest, StaysOffTheStandardDescriptors) {
 
 TEST_F(JournalTest, AFullDiskCountsEveryRowItRefusedAndKeepsTheReason) {
   ASSERT_EQ(JournalOpen("/dev/full"), 0);
-  for (int i = 0; i < 3; ++i) JournalKeep(49, kRow);
+  for (int i = 0; i < 3; ++i) JournalKeep(49, kRow.numbers);
   EXPECT_EQ(JournalUnsaved(), 3);
   EXPECT_EQ(JournalError(), ENOSPC);
 }
@@ -257,7 +262,7 @@ TEST_F(JournalTest, AFifoTakesRowsWhileItHasAReader) {
   int reader = open(Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   ASSERT_EQ(JournalOpen(Path("fifo").c_str()), 0);
-  JournalKeep(49, kRow);
+  JournalKeep(49, kRow.numbers);
   char got[kJournalLineMax] = {};
   ssize_t count = read(reader, got, sizeof got);
   ASSERT_GT(count, 0);
@@ -266,7 +271,7 @@ TEST_F(JournalTest, AFifoTakesRowsWhileItHasAReader) {
 
   close(reader);
   sighandler_t previous = signal(SIGPIPE, SIG_IGN);
-  JournalKeep(49, kRow);
+  JournalKeep(49, kRow.numbers);
   signal(SIGPIPE, previous);
   EXPECT_EQ(JournalUnsaved(), 1);
   EXPECT_EQ(JournalError(), EPIPE);
@@ -274,10 +279,10 @@ TEST_F(JournalTest, AFifoTakesRowsWhileItHasAReader) {
 
 TEST_F(JournalTest, ReopeningStartsAFreshCount) {
   ASSERT_EQ(JournalOpen("/dev/full"), 0);
-  JournalKeep(49, kRow);
+  JournalKeep(49, kRow.numbers);
   ASSERT_EQ(JournalUnsaved(), 1);
   ASSERT_EQ(JournalOpen(Path("picks").c_str()), 0);
-  JournalKeep(49, kRow);
+  JournalKeep(49, kRow.numbers);
   EXPECT_EQ(JournalUnsaved(), 0);
   EXPECT_EQ(JournalError(), 0);
   EXPECT_EQ(Lines(Slurp(Path("picks"))).size(), 1u);
@@ -317,7 +322,7 @@ TEST_F(JournalTest, EachRowIsOneWholeWriteAndASyncOrCountsAsNotSaved) {
     writeResults.assign(c.writes.begin(), c.writes.end());
     syncResults.assign(c.syncs.begin(), c.syncs.end());
     writeCalls = syncCalls = 0;
-    JournalKeep(49, kRow);
+    JournalKeep(49, kRow.numbers);
     EXPECT_EQ(writeCalls, c.writeCalls);
     EXPECT_EQ(syncCalls, c.syncCalls);
     EXPECT_EQ(JournalUnsaved(), c.unsaved);
@@ -335,7 +340,7 @@ TEST_F(JournalTest, CountsOnAfterAFailureAndKeepsTheFirstReason) {
   ASSERT_EQ(JournalOpen(Path("picks").c_str()), 0);
   calls.Set({ScriptedWrite, ScriptedSync, ftruncate});
   writeResults = {-ENOSPC, kWhole, -EDQUOT};
-  for (int i = 0; i < 3; ++i) JournalKeep(49, kRow);
+  for (int i = 0; i < 3; ++i) JournalKeep(49, kRow.numbers);
   EXPECT_EQ(JournalUnsaved(), 2);
   EXPECT_EQ(JournalError(), ENOSPC);
   EXPECT_EQ(Lines(Slurp(Path("picks"))).size(), 1u);
@@ -355,10 +360,10 @@ TEST_F(JournalTest, AShortWriteIsCutOffAndTheNextLineIsWhole) {
   ASSERT_EQ(JournalOpen(Path("picks").c_str()), 0);
   calls.Set({ScriptedWrite, ScriptedSync, ftruncate});
   writeResults = {kWhole, 12};
-  JournalKeep(49, kRow);
-  JournalKeep(49, kOtherRow);
+  JournalKeep(49, kRow.numbers);
+  JournalKeep(49, kOtherRow.numbers);
   EXPECT_EQ(JournalUnsaved(), 1);
-  JournalKeep(49, kOtherRow);
+  JournalKeep(49, kOtherRow.numbers);
   std::vector<std::string> lines = Lines(Slurp(Path("picks")));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_TRUE(lines[0].ends_with("\t1-49\t2 5 6 15 33 34"));
@@ -373,9 +378,9 @@ TEST_F(JournalTest, AFragmentThatCannotBeCutIsEndedByTheNextLine) {
   ASSERT_EQ(JournalOpen(Path("picks").c_str()), 0);
   calls.Set({ScriptedWrite, ScriptedSync, FailingTruncate});
   writeResults = {12};
-  JournalKeep(49, kRow);
-  JournalKeep(49, kOtherRow);
-  JournalKeep(49, kOtherRow);
+  JournalKeep(49, kRow.numbers);
+  JournalKeep(49, kOtherRow.numbers);
+  JournalKeep(49, kOtherRow.numbers);
   std::vector<std::string> lines = Lines(Slurp(Path("picks")));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].size(), 12u) << "the fragment, alone on its line";
@@ -395,7 +400,7 @@ TEST_F(JournalTest, AFileEndingInsideALineGetsANewlineFirst) {
     std::filesystem::remove(Path("picks"));
     std::ofstream(Path("picks"), std::ios::binary) << c.before;
     ASSERT_EQ(JournalOpen(Path("picks").c_str()), 0);
-    JournalKeep(49, kRow);
+    JournalKeep(49, kRow.numbers);
     std::string text = Slurp(Path("picks"));
     ASSERT_TRUE(text.starts_with(c.before + c.added)) << text;
     std::string line = text.substr(c.before.size() + c.added.size());
@@ -440,12 +445,12 @@ int FillUpThenKeepAgain(const std::string& where) {
   std::ofstream(picks) << std::string(4096 - 21, 'x') << "\n";  // the first page, 20 bytes free
   std::ofstream(ballast) << std::string(4096, 'b');             // the second page
   if (JournalOpen(picks.c_str()) != 0) return 10;
-  JournalKeep(49, kRow);
+  JournalKeep(49, kRow.numbers);
   if (JournalUnsaved() != 1 || JournalError() != kJournalShortWrite) return 11;
   if (std::filesystem::file_size(picks) != 4096 - 20) return 12;  // the part that fitted is cut off
   std::filesystem::remove(ballast);
   if (JournalOpen(picks.c_str()) != 0) return 13;  // the next session
-  JournalKeep(49, kOtherRow);
+  JournalKeep(49, kOtherRow.numbers);
   if (JournalUnsaved() != 0) return 14;
   std::vector<std::string> lines = Lines(Slurp(picks));
   if (lines.size() != 2 || !lines[1].ends_with("\t1-49\t3 19 20 25 36 40")) return 15;

@@ -9,14 +9,16 @@
 #include <cstdint>
 #include <ctime>
 
-#include "pick.h"
-
 // Reasons beside the errno values: the file is a terminal, where the lines
 // would write over the picture; a FIFO that nothing reads; a line went out
 // only in part, which sets no errno.
 constexpr int kJournalIsTerminal = -1;
 constexpr int kJournalNoReader = -3;
 constexpr int kJournalShortWrite = -2;
+
+// The numbers of one row, as the dialogue keeps them.
+constexpr int kJournalRowSize = 6;
+using JournalRow = int32_t[kJournalRowSize];
 
 // Room for the longest line any values give: a date of 11 + 15 characters,
 // "1-" and a range of 11, six numbers of 11, five spaces, two tabs and the
@@ -39,7 +41,7 @@ void JournalClose();
 // the date and time as ISO 8601 to the second, a tab, the range as the
 // picks window's title shows it ("1-" and range), a tab, the row's
 // numbers separated by single spaces, and a newline. Returns its length.
-int JournalFormatLine(char (&line)[kJournalLineMax], const tm& when, int32_t range, const PickRow& row);
+int JournalFormatLine(char (&line)[kJournalLineMax], const tm& when, int32_t range, const JournalRow& numbers);
 
 // Appends the line of a row kept now (the C library's local time) with one
 // write, then syncs it to disk. Does nothing when no journal is open. A row
@@ -48,7 +50,7 @@ int JournalFormatLine(char (&line)[kJournalLineMax], const tm& when, int32_t ran
 // No line runs on from another: the part of a line written short is cut
 // off again, and where the file may end inside a line (so it was found at
 // open, or a part could not be cut), the next line starts with a newline.
-void JournalKeep(int32_t range, const PickRow& row);
+void JournalKeep(int32_t range, const JournalRow& numbers);
 
 // Kept rows not saved since the journal was opened.
 int JournalUnsaved();

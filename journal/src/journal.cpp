@@ -42,15 +42,15 @@ void JournalClose() {
   journal = JournalState{};
 }
 
-int JournalFormatLine(char (&line)[kJournalLineMax], const tm& when, int32_t range, const PickRow& row) {
+int JournalFormatLine(char (&line)[kJournalLineMax], const tm& when, int32_t range, const JournalRow& numbers) {
   size_t length = strftime(line, sizeof line, "%Y-%m-%dT%H:%M:%S", &when);
-  const int32_t* n = row.numbers;
+  const int32_t* n = numbers;
   int rest = std::snprintf(line + length, sizeof line - length, "\t1-%d\t%d %d %d %d %d %d\n", range, n[0], n[1], n[2],
                            n[3], n[4], n[5]);
   return static_cast<int>(length) + rest;
 }
 
-void JournalKeep(int32_t range, const PickRow& row) {
+void JournalKeep(int32_t range, const JournalRow& numbers) {
   if (journal.file.handle < 0) return;
   time_t now = time(nullptr);
   tm local;
@@ -62,7 +62,7 @@ void JournalKeep(int32_t range, const PickRow& row) {
   // included: the rest in a second write could land after another
   // session's line.
   char text[kJournalLineMax];
-  size_t textLength = static_cast<size_t>(JournalFormatLine(text, local, range, row));
+  size_t textLength = static_cast<size_t>(JournalFormatLine(text, local, range, numbers));
   char line[kJournalLineMax + 1] = {'\n'};
   size_t start = journal.newLine ? 1 : 0;
   std::memcpy(line + start, text, textLength);
