@@ -44,7 +44,10 @@ struct DeviceScreen {
   int cursorRow;
   bool cellsReadable;  // false where the cell under the cursor can't be read back
   int pendingBells;    // bells sounded and not yet taken by DevTakeBells
-  DeviceCell cells[kDeviceMaxRows][kDeviceMaxColumns];
+  // The grid's rows, at least `rows` of them, each of the widest size: a
+  // cell is cells[row][column]. DevReset allocates them, so that the grid
+  // takes the memory of the rows it has.
+  DeviceCell (*cells)[kDeviceMaxColumns];
 };
 
 // Keyboard input mode bits, as the console's keyboard expects them.
@@ -58,8 +61,10 @@ using DeviceKeySource = int (*)(DeviceKey* key);
 // Sets the grid to columns x rows of light grey on black blanks (cells
 // beyond them are no part of it and keep what they hold), readable,
 // the cursor at the top-left, no bells, the keyboard in raw mode without
-// echo, counters cleared. Sizes are clamped to the maxima. Keeps the key
-// source.
+// echo, counters cleared. Sizes are clamped to the maxima. Allocates the
+// rows the first time a size needs more than it has; where that fails, the
+// grid has no size (DevGetMode fails). Keeps the key source. Called by the
+// backend at start-up and by tests, never by the dialogue.
 void DevReset(int columns, int rows);
 
 // The grid as it stands, for the terminal to render and tests to read.

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 namespace {
 
 DeviceScreen screen;
+int allocatedRows = 0;  // rows that screen.cells holds
 DeviceCalls calls;
 int keyboardMode = kDeviceEchoOff | kDeviceRawInput;
 bool keyboardStatusFails = false;
@@ -14,17 +16,29 @@ DeviceKeySource keySource = nullptr;
 
 bool OnGrid(int column, int row) { return column >= 0 && column < screen.columns && row >= 0 && row < screen.rows; }
 
+// Makes room for rows rows; false where the memory can't be had.
+bool HoldRows(int rows) {
+  if (rows <= allocatedRows) return true;
+  DeviceCell(*grown)[kDeviceMaxColumns] = new (std::nothrow) DeviceCell[static_cast<size_t>(rows)][kDeviceMaxColumns];
+  if (grown == nullptr) return false;
+  delete[] screen.cells;
+  screen.cells = grown;
+  allocatedRows = rows;
+  return true;
+}
+
 }  // namespace
 
 void DevReset(int columns, int rows) {
   screen.columns = std::clamp(columns, 0, kDeviceMaxColumns);
   screen.rows = std::clamp(rows, 0, kDeviceMaxRows);
+  if (!HoldRows(screen.rows)) screen.columns = screen.rows = 0;
   screen.cursorColumn = 0;
   screen.cursorRow = 0;
   screen.cellsReadable = true;
   screen.pendingBells = 0;
-  // Only the grid's own cells: touching the whole array costs a page fault
-  // per 4 KiB at start-up.
+  // Only the grid's own cells, so that start-up touches no more memory than
+  // the picture needs.
   for (int row = 0; row < screen.rows; ++row) std::fill_n(screen.cells[row], screen.columns, DeviceCell{' ', 0x07});
   keyboardMode = kDeviceEchoOff | kDeviceRawInput;
   keyboardStatusFails = false;

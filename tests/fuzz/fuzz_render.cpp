@@ -72,7 +72,8 @@ const std::vector<Terminal>& Terminals() {
   return terminals;
 }
 
-DeviceScreen grid;
+DeviceCell gridCells[kDeviceMaxRows][kDeviceMaxColumns];
+DeviceScreen grid = {0, 0, 0, 0, false, 0, gridCells};
 RenderFront front;
 RenderOutput out;
 

@@ -35,7 +35,9 @@ std::optional<ModelEntry> EntryNamed(const std::string& name) {
   return ModelEntryFromDatabase(name);
 }
 
-DeviceScreen grid;  // the renderer is pure over the grid it is given
+// The renderer is pure over the grid it is given.
+DeviceCell gridCells[kDeviceMaxRows][kDeviceMaxColumns];
+DeviceScreen grid = {0, 0, 0, 0, false, 0, gridCells};
 RenderFront front;
 RenderOutput out;
 

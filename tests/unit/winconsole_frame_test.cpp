@@ -32,7 +32,8 @@ class FrameTest : public ::testing::Test {
   void Reset(int columns, int rows) {
     grid.columns = columns;
     grid.rows = rows;
-    for (auto& row : grid.cells) std::fill(std::begin(row), std::end(row), DeviceCell{' ', kWhiteOnBlue});
+    for (int row = 0; row < kDeviceMaxRows; ++row)
+      std::fill(std::begin(grid.cells[row]), std::end(grid.cells[row]), DeviceCell{' ', kWhiteOnBlue});
     WinFrameInvalidate(&front);
   }
 
@@ -63,7 +64,8 @@ class FrameTest : public ::testing::Test {
   static WinCell window[kDeviceMaxRows][kDeviceMaxColumns];
 };
 
-DeviceScreen FrameTest::grid;
+DeviceCell gridCells[kDeviceMaxRows][kDeviceMaxColumns];
+DeviceScreen FrameTest::grid = {0, 0, 0, 0, false, 0, gridCells};
 WinFront FrameTest::front;
 WinPlan FrameTest::plan;
 WinCell FrameTest::window[kDeviceMaxRows][kDeviceMaxColumns];
