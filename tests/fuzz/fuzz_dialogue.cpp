@@ -154,20 +154,21 @@ void CheckScreen() {
   if (PicksWindowShows()) CheckPicksWindow();
 }
 
-// The grid's storage beyond 80 x 25 must still hold DevReset's blanks.
-// The cells beyond the grid as the run found them: a write there is a fault.
-DeviceCell offGrid[kDeviceMaxRows][kDeviceMaxColumns];
+// The cells of the grid's rows beyond its 80 columns, as the run found
+// them: a write there is a fault. The grid holds no rows below its own, so
+// a write there is one that AddressSanitizer reports.
+DeviceCell offGrid[kRows][kDeviceMaxColumns];
 
-bool OffGrid(int column, int row) { return row >= kRows || column >= kColumns; }
+bool OffGrid(int column, int) { return column >= kColumns; }
 
 void KeepOffGrid() {
-  for (int row = 0; row < kDeviceMaxRows; ++row)
+  for (int row = 0; row < kRows; ++row)
     for (int column = 0; column < kDeviceMaxColumns; ++column)
       if (OffGrid(column, row)) offGrid[row][column] = DevScreen().cells[row][column];
 }
 
 void CheckNothingOffGrid() {
-  for (int row = 0; row < kDeviceMaxRows; ++row)
+  for (int row = 0; row < kRows; ++row)
     for (int column = 0; column < kDeviceMaxColumns; ++column) {
       DeviceCell cell = DevScreen().cells[row][column], kept = offGrid[row][column];
       if (OffGrid(column, row) && (cell.character != kept.character || cell.attribute != kept.attribute))
