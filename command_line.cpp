@@ -11,6 +11,10 @@ constexpr int32_t kPrintUpperMin = 6;   // fewer values cannot fill a row
 constexpr int32_t kPrintUpperMax = 99;  // the most the two-character field takes
 constexpr int32_t kPrintCountMax = 1000000000;
 
+// Where --help sends users, as the build names them; empty: nowhere.
+constexpr const char* kBugAddress = PICK6_BUG_ADDRESS;
+constexpr const char* kHomePage = PICK6_HOMEPAGE;
+
 // The long options; getopt_long takes any unique prefix of them.
 constexpr option kOptions[] = {
     {"save", required_argument, nullptr, 's'},
@@ -36,15 +40,56 @@ bool ParseWhole(const char* text, int32_t min, int32_t max, int32_t* value) {
   return true;
 }
 
+// The length of the well-formed UTF-8 sequence at text when it encodes a
+// character past the C1 controls (U+00A0 on, no surrogate), else 0. Stops
+// at the terminating NUL, which is no continuation byte.
+int PrintableSequenceLength(const unsigned char* text) {
+  constexpr uint32_t kLeast[] = {0, 0, 0xA0, 0x800, 0x10000};  // by length: no overlong form
+  int length = 0;
+  uint32_t point = 0;
+  if (text[0] >= 0xC2 && text[0] <= 0xDF) {
+    length = 2;
+    point = text[0] & 0x1Fu;
+  } else if (text[0] >= 0xE0 && text[0] <= 0xEF) {
+    length = 3;
+    point = text[0] & 0x0Fu;
+  } else if (text[0] >= 0xF0 && text[0] <= 0xF4) {
+    length = 4;
+    point = text[0] & 0x07u;
+  } else {
+    return 0;
+  }
+  for (int i = 1; i < length; ++i) {
+    if ((text[i] & 0xC0) != 0x80) return 0;
+    point = point << 6 | (text[i] & 0x3Fu);
+  }
+  if (point < kLeast[length] || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) return 0;
+  return length;
+}
+
+// The length of the printable character at text: 1 for printable ASCII,
+// that of a sequence PrintableSequenceLength takes, else 0.
+int PrintableLength(const unsigned char* text) {
+  return *text >= 0x20 && *text < 0x7F ? 1 : PrintableSequenceLength(text);
+}
+
+// A text with a quote, as an apostrophe, and nothing that double quotes
+// would need to escape, reads best as "text".
+bool NeedsOnlyDoubleQuotes(const char* text) {
+  if (std::strchr(text, '\'') == nullptr) return false;
+  for (auto byte = reinterpret_cast<const unsigned char*>(text); *byte != '\0';) {
+    int length = PrintableLength(byte);
+    if (length == 0 || std::strchr("\"$`\\!", *byte) != nullptr) return false;
+    byte += length;
+  }
+  return true;
+}
+
 // One line naming what is wrong: "pick6: " what, then the quoted text and
 // the rest; then the hint. Gives kUsage.
 Command Refuse(const char* what, const char* quoted, const char* rest = "") {
   std::fprintf(stderr, "pick6: %s", what);
-  if (quoted) {
-    std::fputc('\'', stderr);
-    CommandPutQuoted(quoted);
-    std::fputc('\'', stderr);
-  }
+  if (quoted) CommandPutQuoted(stderr, quoted);
   std::fprintf(stderr, "%s\nTry 'pick6 --help'.\n", rest);
   return Command{Command::kUsage, nullptr, 0, 1};
 }
@@ -76,14 +121,36 @@ Command RefuseOption(const char* argument, int shortOption, bool missingArgument
 
 }  // namespace
 
-void CommandPutQuoted(const char* text) {
-  for (const char* c = text; *c != '\0'; ++c) {
-    auto byte = static_cast<unsigned char>(*c);
-    if (byte < 0x20 || byte == 0x7F || byte == '\\')
-      std::fprintf(stderr, "\\x%02x", byte);
-    else
-      std::fputc(byte, stderr);
+void CommandPutQuoted(FILE* out, const char* text) {
+  if (NeedsOnlyDoubleQuotes(text)) {
+    std::fprintf(out, "\"%s\"", text);
+    return;
   }
+  auto byte = reinterpret_cast<const unsigned char*>(text);
+  bool escaping = false;  // within $'...'
+  std::fputc('\'', out);
+  while (*byte != '\0') {
+    int length = PrintableLength(byte);
+    if (length > 0) {
+      if (*byte == '\'') {
+        std::fputs("'\\''", out);  // ends the quoting it is in, a quote, opens '...'
+      } else {
+        if (escaping) std::fputs("''", out);  // ends $'...' and opens '...'
+        std::fwrite(byte, 1, static_cast<size_t>(length), out);
+      }
+      escaping = false;
+      byte += length;
+      continue;
+    }
+    if (!escaping) std::fputs("'$'", out);  // ends '...' and opens $'...'
+    escaping = true;
+    if (*byte >= '\a' && *byte <= '\r')
+      std::fprintf(out, "\\%c", "abtnvfr"[*byte - '\a']);
+    else
+      std::fprintf(out, "\\%03o", *byte);
+    ++byte;
+  }
+  std::fputc('\'', out);
 }
 
 Command CommandRead(int argc, char** argv) {
@@ -120,8 +187,8 @@ Command CommandRead(int argc, char** argv) {
 void CommandWriteHelp(FILE* out) {
   std::fputs(
       "Usage: pick6 [--save FILE]\n"
-      "       pick6 --print UPPER [COUNT]\n"
-      "Picks rows of six lottery numbers in a full-screen terminal of at least 80 x 25.\n"
+      "  or:  pick6 --print UPPER [COUNT]\n"
+      "Pick rows of six lottery numbers in a full-screen terminal of at least 80 x 25.\n"
       "Type the highest number of the game, then at each row: any key keeps it,\n"
       "N draws it again, Q quits. TZ shapes the clock reading that seeds the draws.\n"
       "\n"
@@ -130,13 +197,29 @@ void CommandWriteHelp(FILE* out) {
       "  --print UPPER [COUNT]  write COUNT rows (1 to 1000000000, default 1) of six\n"
       "                         numbers in 1..UPPER (6 to 99) to standard output and\n"
       "                         exit; no terminal is needed\n"
-      "  -h, --help             show this help and exit\n"
-      "  -V, --version          show the version and exit\n"
+      "  -h, --help             display this help and exit\n"
+      "  -V, --version          output version information and exit\n"
       "\n"
-      "Exit status: 0 quit with Q, or --print, --help or --version done; 1 input\n"
-      "ended, or --help or --version could not write; 2 bad usage or a terminal or\n"
-      "FILE it cannot use; 3 picks lost (kept rows not saved to FILE, or output not\n"
-      "written). Ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT, pick6 restores the\n"
-      "terminal and dies by that signal (the shell shows 128 + its number).\n",
+      "Exit status:\n"
+      " 0  if quit with Q, or --print, --help or --version done;\n"
+      " 1  if input ended, or --help or --version could not write;\n"
+      " 2  if bad usage, or a terminal or FILE it cannot use;\n"
+      " 3  if picks were lost (kept rows not saved to FILE, or rows not written).\n"
+      "Ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT, pick6 restores the terminal and\n"
+      "dies by that signal (the shell shows 128 + its number).\n",
       out);
+  if (*kBugAddress != '\0' || *kHomePage != '\0') std::fputc('\n', out);
+  if (*kBugAddress != '\0') std::fprintf(out, "Report bugs to: %s\n", kBugAddress);
+  if (*kHomePage != '\0') std::fprintf(out, "pick6 home page: <%s>\n", kHomePage);
+}
+
+void CommandWriteVersion(FILE* out) {
+  std::fputs("pick6 " PICK6_VERSION
+             "\n"
+             "Copyright (C) " PICK6_COPYRIGHT
+             "\n"
+             "License MIT: the MIT License <https://spdx.org/licenses/MIT.html>.\n"
+             "This is free software: you are free to change and redistribute it.\n"
+             "There is NO WARRANTY, to the extent permitted by law.\n",
+             out);
 }

@@ -1,5 +1,5 @@
 // The command line: what pick6 was asked to do, read with getopt_long as
-// its neighbours read theirs, and the text of --help.
+// its neighbours read theirs, and the texts of --help and --version.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +20,20 @@ struct Command {
 // --help'.".
 Command CommandRead(int argc, char** argv);
 
-// The text of --help.
+// The text of --help, in the GNU layout: the usage lines, the options, the
+// exit statuses, then where to report bugs and the home page, each only
+// where the build names one (PICK6_BUG_ADDRESS, PICK6_HOMEPAGE).
 void CommandWriteHelp(FILE* out);
 
-// Writes text to standard error with its control bytes and backslashes as
-// \xHH, so that what a user passed cannot send the terminal a control
-// sequence.
-void CommandPutQuoted(const char* text);
+// The text of --version, in the GNU form: the name and version, the
+// copyright line, the licence line and the warranty line.
+void CommandWriteVersion(FILE* out);
+
+// Writes text quoted as a shell word, as coreutils quotes file names in
+// its messages: in single quotes, a quote as '\'', and every byte that is
+// no printable character (a control byte, a byte of no well-formed UTF-8
+// sequence, a C1 control) as a $'...' escape, so that what a user passed
+// shows as typed and cannot send the terminal a control sequence. An empty
+// text is ''; a text of printable characters with a quote (an apostrophe)
+// and none of " $ ` \ ! is "text".
+void CommandPutQuoted(FILE* out, const char* text);

@@ -33,7 +33,7 @@ int RunHelp() {
 }
 
 int RunVersion() {
-  std::fputs("pick6 " PICK6_VERSION "\n", stdout);
+  CommandWriteVersion(stdout);
   return FinishOutput("version");
 }
 
@@ -73,14 +73,14 @@ void ReportUnsaved() {
   int unsaved = JournalUnsaved();
   if (unsaved == 0) return;
   std::fprintf(stderr, "pick6: %d kept %s not saved to ", unsaved, unsaved == 1 ? "row was" : "rows were");
-  CommandPutQuoted(savePath);
+  CommandPutQuoted(stderr, savePath);
   std::fprintf(stderr, ": %s\n", JournalReason(JournalError()));
 }
 
 int OpenJournal(const char* path) {
   if (int error = JournalOpen(path)) {
     std::fputs("pick6: cannot append to ", stderr);
-    CommandPutQuoted(path);
+    CommandPutQuoted(stderr, path);
     std::fprintf(stderr, ": %s\n", JournalReason(error));
     return kExitUnusable;
   }

@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"ArgumentToAnOptionWithout", "--version=2", "option '--version=2' takes no argument"},
         // What the user typed is shown as text, never as a control sequence.
         Refused{"UpperWithAnEscape", "--print \"$(printf '4\\0339')\"",
-                "UPPER must be a whole number from 6 to 99, not '4\\x1b9'"}),
+                "UPPER must be a whole number from 6 to 99, not '4'$'\\033''9'"}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 struct WriteFailure {

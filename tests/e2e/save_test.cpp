@@ -188,7 +188,7 @@ struct FullDiskCase {
 
 class FullDisk : public ::testing::TestWithParam<FullDiskCase> {};
 
-constexpr char kLostLine[] = "pick6: 3 kept rows were not saved to /dev/full: No space left on device";
+constexpr char kLostLine[] = "pick6: 3 kept rows were not saved to '/dev/full': No space left on device";
 
 // Three rows kept on a full disk: the dialogue goes on as ever, and at the
 // end one line on standard error (the pane here) says so, after the
@@ -241,7 +241,7 @@ TEST(SaveRefusal, ANameWithAnEscapeSequenceIsShownAsText) {
   tmux.StartPick6("--save \"$(printf 'a\\033[41mb/picks')\"");
   ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, 2));
   Screen screen = tmux.WaitFor([](const Screen& s) { return s.Find("[exit 2]").has_value(); });
-  EXPECT_EQ(LineAt(screen, 1), "pick6: cannot append to a\\x1b[41mb/picks: No such file or directory") << screen.Dump();
+  EXPECT_EQ(LineAt(screen, 1), "pick6: cannot append to 'a'$'\\033''[41mb/picks': No such file or directory") << screen.Dump();
   for (int row = 1; row <= screen.height; ++row)
     for (int column = 1; column <= screen.width; ++column)
       ASSERT_EQ(screen.At(column, row).bg, kDefaultColour) << "(" << column << ", " << row << ")";
@@ -253,7 +253,7 @@ TEST(SaveRefusal, AFifoWithoutAReaderIsRefusedAtOnce) {
   TmuxSession tmux;
   tmux.StartCommand("mkfifo fifo && exec " + TmuxSession::Pick6Command("--save fifo 2> err"));
   ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, 2));
-  EXPECT_EQ(tmux.ReadFile("err"), "pick6: cannot append to fifo: it is a pipe that nothing reads\n");
+  EXPECT_EQ(tmux.ReadFile("err"), "pick6: cannot append to 'fifo': it is a pipe that nothing reads\n");
 }
 
 // A run that refuses its terminal creates no journal file: the terminal is

@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"StdoutIsAFile", 80, "> out", "pick6: standard output is not a console"},
                       Refusal{"StdinIsAFile", 80, "< /dev/null", "pick6: standard input is not a console"},
                       Refusal{"SaveInAMissingDirectory", 80, "--save missing/picks",
-                              "pick6: cannot append to missing/picks: No such file or directory"}),
+                              "pick6: cannot append to 'missing/picks': No such file or directory"}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 // Wine under a frozen clock: its waits run on the monotonic clock, which
