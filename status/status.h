@@ -25,5 +25,5 @@ constexpr int ExitForSignal(int number) { return 128 + number; }
 // sees its low byte, 58.
 constexpr int kExitConsoleInterrupt = static_cast<int>(0xC000013Au);
 // On Windows, a run ended by the closing of its console window: the status
-// of a hang-up on Linux.
+// of SIGHUP on Linux.
 constexpr int kExitConsoleClosed = 128 + 1;
