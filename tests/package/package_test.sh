@@ -6,14 +6,8 @@
 #   tests/package/package_test.sh BUILD_DIR VERSION SOURCE_DIR
 set -euo pipefail
 build=$1 version=$2 source=$3
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$(dirname "$0")/common.sh"
+work_in "$build"
 
 # package DIR: the package, made into DIR.
 package() {
@@ -48,20 +42,7 @@ $shipped || depends='(^|, )libc6 \(>= [0-9.]+\), .*libtinfo6 \(>= [0-9.]+\)(,|$)
 
 # The binary, the manual page and the documentation, owned by root, and
 # nothing else.
-expected="drwxr-xr-x root/root ./usr/
-drwxr-xr-x root/root ./usr/bin/
--rwxr-xr-x root/root ./usr/bin/pick6
-drwxr-xr-x root/root ./usr/share/
-drwxr-xr-x root/root ./usr/share/doc/
-drwxr-xr-x root/root ./usr/share/doc/pick6/
--rw-r--r-- root/root ./usr/share/doc/pick6/changelog.gz
--rw-r--r-- root/root ./usr/share/doc/pick6/copyright
-drwxr-xr-x root/root ./usr/share/man/
-drwxr-xr-x root/root ./usr/share/man/man1/
--rw-r--r-- root/root ./usr/share/man/man1/pick6.1.gz"
-contents=$(dpkg-deb -c "$deb" | awk '{print $1, $2, $6}')
-[[ $contents == "$expected" ]] || fail "contents:
-$contents"
+check_contents "$deb"
 
 dpkg-deb -x "$deb" "$work/root"
 doc=$work/root/usr/share/doc/pick6
@@ -110,25 +91,31 @@ if $shipped; then
   symbols=$(readelf --dyn-syms -W "$binary")
   [[ $symbols == *' __stack_chk_fail'* ]] || fail "the binary has no stack protector"
   [[ $symbols =~ \ __[a-z]+_chk ]] || fail "the binary has no fortified calls"
-  readelf -l -W "$binary" | grep -q GNU_RELRO || fail "the binary has no RELRO"
-  readelf -d -W "$binary" | grep -qE 'FLAGS.*\bNOW\b' || fail "the binary does not bind at start-up"
+  readelf -l -W "$binary" | grep GNU_RELRO >/dev/null || fail "the binary has no RELRO"
+  readelf -d -W "$binary" | grep -E 'FLAGS.*\bNOW\b' >/dev/null || fail "the binary does not bind at start-up"
 fi
-[[ $("$binary" --version) == "pick6 $version" ]] || fail "the packaged binary's --version"
+[[ $("$binary" --version | head -n 1) == "pick6 $version" ]] || fail "the packaged binary's --version"
 rows=$("$binary" --print 49 3 | grep -cE '^[0-9]+( [0-9]+){5}$') || true
 [[ $rows == 3 ]] || fail "the packaged binary's --print 49 3 gave $rows rows"
 
-# lintian, where it is installed: no tag at all, of any severity.
-if ! $shipped; then
-  echo "the sanitizer build: its binary is not checked with lintian"
-elif command -v lintian >/dev/null; then
-  # Its standard error holds its own notes (such as running as root).
-  tags=$(lintian --pedantic --display-info --display-experimental --show-overrides "$deb" 2>"$work/lintian.log") ||
-    fail "lintian failed: $(cat "$work/lintian.log")"
-  if [[ -z $tags ]]; then echo "lintian --pedantic: no tags"; else fail "lintian:
-$tags"; fi
+# Without dpkg-shlibdeps, which computes the Depends, no package is made
+# and the message names dpkg-dev. It is hidden in a mount namespace of the
+# test's own, which needs root.
+if [[ $(id -u) == 0 ]] && unshare --mount true 2>/dev/null; then
+  if unshare --mount sh -c 'mount --bind /dev/null "$1" && shift && exec "$@"' sh "$(command -v dpkg-shlibdeps)" \
+    cpack --config "$build/CPackConfig.cmake" -B "$work/without" >"$work/without.log" 2>&1; then
+    fail "a package was made without dpkg-shlibdeps"
+  fi
+  grep -q 'apt-get install dpkg-dev' "$work/without.log" || fail "without dpkg-shlibdeps: $(cat "$work/without.log")"
 else
-  echo "lintian is not installed: the package is not checked with it"
+  echo "not root: a package without dpkg-shlibdeps is not tried"
 fi
 
-((failures == 0)) && echo "package $(basename "$deb"): fields, contents and binary as expected"
-exit $((failures > 0))
+# lintian: no tag at all, of any severity.
+if $shipped; then
+  lintian_clean "$deb"
+else
+  echo "the sanitizer build: its binary is not checked with lintian"
+fi
+
+finish "package $(basename "$deb"): fields, contents and binary"
