@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# The Debian source package: debian/ built with dpkg-buildpackage from a
+# copy of the tree as a clone holds it, as a distribution builds it. Where
+# this machine can (root, debootstrap, a mount namespace, the archive), the
+# build is in a clean minimal bookworm chroot made from the archive that apt
+# uses here, with only the Build-Depends installed, and the autopkgtests run
+# there against the installed package; elsewhere the build is on this
+# machine, and the chroot and the autopkgtests are skipped, saying so.
+# Then lintian --pedantic on the .changes; the binary packages' contents,
+# Depends and debug symbols; and a second build with nocheck, noopt and
+# parallel=1.
+#   tests/package/debian_test.sh BUILD_DIR VERSION SOURCE_DIR
+set -euo pipefail
+build=$1 version=$2 source=$3
+. "$(dirname "$0")/common.sh"
+
+# chroot_unusable: why no chroot can be made here, or nothing when one can.
+chroot_unusable() {
+  if [[ $(id -u) != 0 ]]; then
+    echo "not root"
+  elif ! command -v debootstrap >/dev/null || ! command -v autopkgtest >/dev/null; then
+    echo "no debootstrap or autopkgtest"
+  elif ! unshare --mount true 2>/dev/null; then
+    echo "no mount namespace"
+  fi
+}
+why_no_chroot=$(chroot_unusable)
+# The chroot's mounts are made in a mount namespace of the test's own, so
+# that none outlives it, whatever ends it.
+if [[ -z $why_no_chroot && -z ${PICK6_PACKAGE_NAMESPACE-} ]]; then
+  PICK6_PACKAGE_NAMESPACE=1 exec unshare --mount --propagation private "$0" "$@"
+fi
+
+work_in "$build"
+arch=$(dpkg --print-architecture)
+jobs=$(nproc)
+
+# The archive that apt uses here, for bookworm: the first URI of a deb
+# source whose suites hold bookworm, in one-line or deb822 form.
+mirror() {
+  local file
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [[ -f $file ]] || continue
+    awk '$1 == "deb" { sub(/^deb +(\[[^]]*\] +)?/, ""); if ($2 == "bookworm") { print $1; exit } }' "$file"
+  done
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [[ -f $file ]] || continue
+    awk 'BEGIN { RS = ""; FS = "\n" }
+      {
+        deb = 0; uri = ""; suite = 0
+        for (i = 1; i <= NF; i++) {
+          if ($i ~ /^Types:/ && (" " $i " ") ~ / deb /) deb = 1
+          if ($i ~ /^URIs:/) { split($i, words, " "); uri = words[2] }
+          if ($i ~ /^Suites:/ && (" " $i " ") ~ / bookworm /) suite = 1
+        }
+        if (deb && suite && uri != "") { print uri; exit }
+      }' "$file"
+  done
+}
+
+root=$work/chroot
+unmount_chroot() {
+  if [[ -d $root ]]; then
+    umount -R "$root/dev" 2>/dev/null || true
+    umount "$root/proc" 2>/dev/null || true
+  fi
+}
+cleanup_hooks+=(unmount_chroot)
+
+# die MESSAGE: a failure that ends the test.
+die() {
+  fail "$*"
+  finish "the source package"
+}
+
+# in_chroot COMMAND...: as root in the chroot; as_builder COMMAND...: as an
+# ordinary user there, in its home (builder, $builder its uid:gid).
+in_chroot() {
+  chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
+}
+as_builder() {
+  chroot --userspec="$builder" "$root" env -i PATH=/usr/bin:/bin HOME=/home/builder LC_ALL=C.UTF-8 \
+    sh -c 'cd "$HOME" && exec "$@"' sh "$@"
+}
+
+# make_chroot: a minimal bookworm (debootstrap's buildd variant: the
+# essential packages and build-essential) with pick6's Build-Depends and a
+# user to build as, and the tree copied into its home. Fails, saying why in
+# why_no_chroot, where the chroot cannot be made; ends the test where what
+# is made does not work. It runs as a condition, where set -e does not
+# hold: each step says how it fails.
+make_chroot() {
+  local archive
+  archive=$(mirror | head -n 1)
+  if [[ -z $archive ]]; then
+    why_no_chroot="no bookworm archive in apt's sources"
+    return 1
+  fi
+  echo "chroot: debootstrap bookworm from $archive"
+  if ! debootstrap --variant=buildd bookworm "$root" "$archive" >"$work/debootstrap.log" 2>&1; then
+    why_no_chroot="debootstrap failed: $(tail -n 3 "$work/debootstrap.log" | tr '\n' ' ')"
+    return 1
+  fi
+  mount -t proc proc "$root/proc" || die "cannot mount /proc in the chroot"
+  # The autopkgtests' tmux session needs pseudo-terminals.
+  mount --rbind /dev "$root/dev" || die "cannot mount /dev in the chroot"
+  in_chroot useradd --create-home builder || die "cannot add the chroot's user"
+  builder=$(in_chroot id -u builder):$(in_chroot id -g builder) || die "no uid for the chroot's user"
+  copy_tree "$source" "$root/home/builder/pick6" || die "cannot copy the tree into the chroot"
+  if ! in_chroot sh -c 'cd /home/builder/pick6 && apt-get update -q && apt-get build-dep -y -q ./' \
+    >"$work/build-dep.log" 2>&1; then
+    cat "$work/build-dep.log" >&2
+    die "the Build-Depends could not be installed in the chroot"
+  fi
+  echo "chroot: made, with the Build-Depends, after $SECONDS s"
+}
+
+# build_package DIR OPTIONS ARGS...: dpkg-buildpackage in DIR (the source
+# tree's copy, under the chroot's /home/builder or here) with
+# DEB_BUILD_OPTIONS set to OPTIONS; its log in DIR/../build.log.
+build_package() {
+  local dir=$1 options=$2
+  shift 2
+  local command=(env "DEB_BUILD_OPTIONS=$options" dpkg-buildpackage -us -uc "$@")
+  if [[ -z $why_no_chroot ]]; then
+    as_builder sh -c 'cd "$1" && shift && exec "$@"' sh "${dir#"$root/home/builder/"}" "${command[@]}"
+  else
+    (cd "$dir" && "${command[@]}")
+  fi >"$dir/../build.log" 2>&1 || {
+    tail -n 40 "$dir/../build.log" >&2
+    die "dpkg-buildpackage $* (DEB_BUILD_OPTIONS=$options) failed"
+  }
+}
+
+if [[ -z $why_no_chroot ]] && make_chroot; then
+  tree=$root/home/builder/pick6
+else
+  echo "no chroot ($why_no_chroot): the package is built on this machine, and the autopkgtests are not run"
+  tree=$work/source/pick6
+  copy_tree "$source" "$tree"
+fi
+out=$(dirname "$tree")
+variant=$out/variant/pick6
+copy_tree "$source" "$variant"
+[[ -n $why_no_chroot ]] || chown -R "$builder" "$out"
+
+build_package "$tree" "parallel=$jobs"
+echo "built after $SECONDS s"
+changes=$out/pick6_${version}_${arch}.changes
+deb=$out/pick6_${version}_${arch}.deb
+dbgsym=$out/pick6-dbgsym_${version}_${arch}.deb
+for file in "$changes" "$deb" "$dbgsym" "$out/pick6_$version.dsc"; do
+  [[ -f $file ]] || fail "no $(basename "$file")"
+done
+((failures == 0)) || die "dpkg-buildpackage made no source and binary packages"
+
+# The unit tests ran, and only those a build machine can run.
+log=$out/build.log
+grep -qE '^100% tests passed, 0 tests failed out of [1-9]' "$log" || fail "the unit tests did not pass in the build"
+if grep -E 'Test +#' "$log" | grep -E '(walls_|TerminalSession\.)' >/dev/null; then
+  fail "the build ran tests that need the tree or a terminal"
+fi
+
+lintian_clean "$changes"
+check_contents "$deb"
+[[ $(dpkg-deb -f "$deb" Multi-Arch) == foreign ]] || fail "Multi-Arch is '$(dpkg-deb -f "$deb" Multi-Arch)'"
+# The C++ runtime is the system's, shared.
+[[ $(dpkg-deb -f "$deb" Depends) == *libstdc++6* ]] || fail "Depends without libstdc++6: $(dpkg-deb -f "$deb" Depends)"
+
+dpkg-deb -x "$deb" "$work/root"
+binary=$work/root/usr/bin/pick6
+symbols=$(readelf --dyn-syms -W "$binary")
+[[ $symbols != *__assert_fail* ]] || fail "the binary has its asserts on"
+[[ $symbols == *' __stack_chk_fail'* && $symbols =~ \ __[a-z]+_chk ]] || fail "the binary is not hardened"
+readelf -d -W "$binary" | grep -E 'FLAGS.*\bNOW\b' >/dev/null || fail "the binary does not bind at start-up"
+[[ $("$binary" --version | head -n 1) == "pick6 $version" ]] || fail "the packaged binary's --version"
+# Its debug information, in the -dbgsym package under its build-id.
+id=$(readelf -n "$binary" | awk '/Build ID:/ {print $3}')
+[[ $(dpkg-deb -c "$dbgsym") == *"/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"* ]] ||
+  fail "pick6-dbgsym holds no debug information for build-id $id"
+
+# The autopkgtests, against the package installed in the chroot; the
+# testbed's scratch directories are made under TMPDIR there.
+if [[ -z $why_no_chroot ]]; then
+  mkdir -p "$root$TMPDIR"
+  if autopkgtest --output-dir "$work/autopkgtest" "$changes" -- chroot "$root" >"$work/autopkgtest.log" 2>&1; then
+    grep -E '^(print-rows|version|tmux-session) +PASS' "$work/autopkgtest.log" | sed 's/^/autopkgtest: /'
+    [[ $(grep -cE '^(print-rows|version|tmux-session) +PASS' "$work/autopkgtest.log") == 3 ]] ||
+      fail "not every autopkgtest passed: $(tail -n 20 "$work/autopkgtest.log")"
+  else
+    fail "autopkgtest: $(tail -n 40 "$work/autopkgtest.log")"
+  fi
+fi
+
+# nocheck, noopt and parallel=1: no test is built or run, the program is
+# compiled without optimisation, and make runs one job at a time.
+build_package "$variant" "nocheck noopt parallel=1" -b
+log=$out/variant/build.log
+grep -q 'Test project' "$log" && fail "nocheck: the tests ran"
+grep -q 'PICK6_TESTS=OFF' "$log" || fail "nocheck: the tests were built"
+main=$(grep -E 'c\+\+ .* -c .*/main\.cpp$' "$log" | tail -n 1)
+[[ $main == *' -O0 '* && $main != *' -O2 '* ]] || fail "noopt: main.cpp compiled with: $main"
+grep -qE '^\s*make -j[2-9]' "$log" && fail "parallel=1: make ran several jobs"
+
+finish "the source package: built, checked by lintian and tested"
