@@ -1,25 +1,25 @@
 # Two commands do all the set-up: `make run` and `make test`.
-# The program alone, as a user builds it (run, install, package), and the
-# test builds: the tests, and warnings as errors.
-PROGRAM_BUILD ?= build-program
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
+# Every build is a preset of CMakePresets.json, configured once and built
+# with `cmake --build --preset`, so that cmake and make build the same
+# thing in the same folder: the program alone, as a user builds it (run,
+# install, package), and the test builds: the tests, and warnings as errors.
+# The folders are the presets' own.
+PROGRAM_BUILD := build-program
+BUILD      := build
+ASAN_BUILD := build-asan
 JOBS       ?= $(shell nproc)
-FUZZ_BUILD ?= build-fuzz
-WIN_BUILD  ?= build-win
-WIN_TEST_BUILD ?= build-win-test
-WINE_BUILD ?= build-wine
+FUZZ_BUILD := build-fuzz
+WIN_BUILD  := build-win
+WIN_TEST_BUILD := build-win-test
+WINE_BUILD := build-wine
 FUZZ_SECONDS ?= 45
-FUZZ_TARGETS := keys dialogue render
+FUZZ_TARGETS := keys dialogue render  # the targets of the fuzz preset
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-# Configures test build directory $(1) with options $(2), once.
-configure = @test -f $(1)/build.ninja || cmake -S . -B $(1) -G Ninja -DPICK6_WERROR=ON $(2)
-# The program's build needs no GoogleTest, and a newer compiler's new
-# warning does not stop it.
-configure_program = @test -f $(PROGRAM_BUILD)/build.ninja || \
-                    cmake -S . -B $(PROGRAM_BUILD) -G Ninja -DPICK6_TESTS=OFF
+# Configures preset $(1) in its folder $(2), once. The program's preset
+# needs no GoogleTest, and a newer compiler's new warning does not stop it.
+configure = @test -f $(2)/build.ninja || cmake --preset $(1)
 
 # Every C and C++ file of the project, for the format check.
 FORMAT_FILES := $(shell find main.cpp command_line.cpp command_line.h status device console codec backend terminal \
@@ -34,14 +34,14 @@ run: program
 	./$(PROGRAM_BUILD)/pick6
 
 program:
-	$(configure_program)
-	cmake --build $(PROGRAM_BUILD) -j $(JOBS) --target pick6
+	$(call configure,program,$(PROGRAM_BUILD))
+	cmake --build --preset program -j $(JOBS) --target pick6
 
 # Everything that is installed: the binary, the manual page and the
 # changelog compressed, the copyright file.
 program-all:
-	$(configure_program)
-	cmake --build $(PROGRAM_BUILD) -j $(JOBS)
+	$(call configure,program,$(PROGRAM_BUILD))
+	cmake --build --preset program -j $(JOBS)
 
 # The program, stripped, its manual page and its copyright and changelog
 # under $(DESTDIR)$(PREFIX).
@@ -56,12 +56,12 @@ package: program-all
 	cp $(PROGRAM_BUILD)/package/pick6_*.deb .
 
 build:
-	$(call configure,$(BUILD))
-	cmake --build $(BUILD) -j $(JOBS)
+	$(call configure,test,$(BUILD))
+	cmake --build --preset test -j $(JOBS)
 
 build-asan:
-	$(call configure,$(ASAN_BUILD),-DPICK6_SANITIZE=ON)
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	$(call configure,asan,$(ASAN_BUILD))
+	cmake --build --preset asan -j $(JOBS)
 
 # The tools first, all named at once if any is missing; then the format
 # check and the bounded fuzz run, so that the test runs' summaries close
@@ -69,8 +69,8 @@ build-asan:
 test: tools-check
 	$(MAKE) format-check build build-asan
 	$(MAKE) fuzz
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	ctest --preset test -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
 	$(MAKE) wine-test
 
 tools-check:
@@ -78,9 +78,9 @@ tools-check:
 
 # The unit tests alone, in seconds: no binary, no terminal, no fuzzing.
 unit:
-	$(call configure,$(BUILD))
-	cmake --build $(BUILD) -j $(JOBS) --target unit_tests
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
+	$(call configure,test,$(BUILD))
+	cmake --build --preset test -j $(JOBS) --target unit_tests
+	ctest --preset test -j $(JOBS) -L unit
 
 # The house style (.clang-format): format-check fails on any file that
 # differs from it, format rewrites them.
@@ -94,8 +94,8 @@ format:
 # repository stays as it is. Any crash, leak, sanitizer report or failed
 # check stops make; the input that caused it is left in the artifacts dir.
 fuzz:
-	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DPICK6_FUZZ=ON -DPICK6_TESTS=OFF -DPICK6_WERROR=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	$(call configure,fuzz,$(FUZZ_BUILD))
+	cmake --build --preset fuzz -j $(JOBS)
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/artifacts/$$t && \
 	  cp tests/fuzz/corpus/$$t/* $(FUZZ_BUILD)/corpus/$$t/ && \
@@ -111,9 +111,8 @@ fuzz:
 # statically (it imports system DLLs only), as a user builds it; and its
 # zip with the README and the licence, left in the project root.
 windows:
-	@test -f $(WIN_BUILD)/build.ninja || cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
-	cmake --build $(WIN_BUILD) -j $(JOBS) --target pick6
+	$(call configure,windows,$(WIN_BUILD))
+	cmake --build --preset windows -j $(JOBS)
 
 windows-package: windows
 	rm -rf $(WIN_BUILD)/package
@@ -127,12 +126,11 @@ windows-package: windows
 # terminal beside the program, in an order of its own under load: a test
 # that fails is run once more, and both runs are in the output.
 wine-test:
-	@test -f $(WIN_TEST_BUILD)/build.ninja || cmake -S . -B $(WIN_TEST_BUILD) -G Ninja -DPICK6_WERROR=ON \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
-	cmake --build $(WIN_TEST_BUILD) -j $(JOBS)
-	$(call configure,$(WINE_BUILD),-DPICK6_WINDOWS_BUILD=$(abspath $(WIN_TEST_BUILD)))
-	cmake --build $(WINE_BUILD) -j $(JOBS) --target pick6 wine_test
-	ctest --test-dir $(WINE_BUILD) --output-on-failure -j $(JOBS) -L wine --repeat until-pass:2
+	$(call configure,windows-test,$(WIN_TEST_BUILD))
+	cmake --build --preset windows-test -j $(JOBS)
+	$(call configure,wine,$(WINE_BUILD))
+	cmake --build --preset wine -j $(JOBS)
+	ctest --preset wine -j $(JOBS)
 
 # Figures, not tests: output bytes, system calls per key, start-up (bench/README.md).
 bench: build
