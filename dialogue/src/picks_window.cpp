@@ -6,6 +6,7 @@
 #include "console.h"
 #include "journal.h"
 #include "pick.h"
+#include "pick_hooks.h"
 #include "random.h"
 #include "status.h"
 
