@@ -145,8 +145,8 @@ wine-test:
 # from npm at the pinned version; web-serve serves them on localhost, and
 # web-package zips them as pick6-VERSION-web.zip in the project root.
 web:
-	@test -f $(WEB_BUILD)/build.ninja || cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/web.cmake -DPICK6_WEB_SITE=$(abspath $(WEB))
+	@test -f $(WEB_BUILD)/build.ninja || cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/web.cmake \
+	  -DPICK6_WEB_SITE=$(abspath $(WEB))
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 web-serve: web
@@ -161,8 +161,8 @@ web-package: web
 # warnings as errors, driven from a Linux build of their own, whose pick6
 # gives the rows that a fixed second must seed.
 web-test:
-	@test -f $(WEB_TEST_BUILD)/build.ninja || cmake -S . -B $(WEB_TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DPICK6_WERROR=ON -DCMAKE_TOOLCHAIN_FILE=cmake/web.cmake
+	@test -f $(WEB_TEST_BUILD)/build.ninja || cmake -S . -B $(WEB_TEST_BUILD) -G Ninja -DPICK6_WERROR=ON \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/web.cmake
 	cmake --build $(WEB_TEST_BUILD) -j $(JOBS)
 	$(call configure,$(WEB_E2E_BUILD),-DPICK6_WEB_SITE=$(abspath $(WEB_TEST_BUILD))/site)
 	cmake --build $(WEB_E2E_BUILD) -j $(JOBS) --target pick6 web_test

@@ -10,3 +10,8 @@ include(${PICK6_EMSCRIPTEN_ROOT}/cmake/Modules/Platform/Emscripten.cmake)
 set(CMAKE_CXX_COMPILER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 set(CMAKE_CXX_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
 set(PICK6_BACKEND web CACHE STRING "The backend beneath the device" FORCE)
+# What the page loads is the program: optimised for size unless asked
+# otherwise.
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "The build type")
+endif()
