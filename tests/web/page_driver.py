@@ -286,7 +286,6 @@ class Browser:
             if any(e["method"] == "Browser.downloadProgress" and e["params"].get("state") == "completed"
                    for e in self.events):
                 self.events.clear()
-                self.evaluate("document.querySelector('.xterm-helper-textarea').focus()")
                 with open(saved, encoding="utf-8") as file:
                     return file.read()
             time.sleep(0.02)

@@ -100,6 +100,22 @@ TEST(WebSession, AFullScreenAFreshOneAndQuitThenAFreshRun) {
   EXPECT_EQ(page.EndStatus(), std::nullopt);
 }
 
+// Ctrl-C ends the run as the interrupt it is on a terminal: the picture
+// given back with the cursor on a fresh line below it, where the offer to
+// start again goes; the rows kept before it stay kept.
+TEST(WebSession, CtrlCEndsTheRunAsAnInterrupt) {
+  BrowserSession page;
+  StartAtRangeLine(page);
+  Answer(page, "kk", 2);
+  page.Press({"Ctrl+c"});
+  Screen screen = page.Until([](const Screen& s) {
+    return s.Text(25, 1, static_cast<int>(kRestartLine.size())) == kRestartLine ? "" : "no offer on row 25";
+  });
+  EXPECT_EQ(screen.Text(24), RowWith(7, kKeepPrompt)) << screen.Dump();
+  EXPECT_EQ(page.EndStatus(), 130);
+  EXPECT_EQ(LinesOf(page.Storage().value_or("")).size(), 1u);
+}
+
 // The extended keys as typed on a keyboard: each arrives in two reads, 0
 // and its PC scan code, as in a terminal (the cases the Linux and Wine
 // tests play from terminal bytes).

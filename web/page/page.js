@@ -122,6 +122,7 @@ download.addEventListener('click', () => {
   link.download = kKeptRows;
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  term.focus();
 });
 
 // ---- Timing, for the figures: the first screen drawn after the page
