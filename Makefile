@@ -12,6 +12,11 @@ FUZZ_BUILD := build-fuzz
 WIN_BUILD  := build-win
 WIN_TEST_BUILD := build-win-test
 WINE_BUILD := build-wine
+WEB        := build-web
+WEB_BUILD  := build-wasm
+WEB_TEST_BUILD := build-wasm-test
+WEB_E2E_BUILD := build-web-e2e
+WEB_PORT   ?= 8000
 FUZZ_SECONDS ?= 45
 FUZZ_TARGETS := keys dialogue render  # the targets of the fuzz preset
 PREFIX     ?= /usr/local
@@ -23,11 +28,11 @@ configure = @test -f $(2)/build.ninja || cmake --preset $(1)
 
 # Every C and C++ file of the project, for the format check.
 FORMAT_FILES := $(shell find main.cpp command_line.cpp command_line.h status device console codec backend terminal \
-                  winconsole random journal dialogue tests bench \
+                  winconsole web random journal dialogue tests bench \
                   -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
 .PHONY: run program program-all install package test tools-check unit format format-check build build-asan fuzz \
-        bench windows windows-package wine-test clean
+        bench windows windows-package wine-test web web-serve web-package web-test clean
 
 # The program alone, so that a first run takes seconds.
 run: program
@@ -72,6 +77,7 @@ test: tools-check
 	ctest --preset test -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 	$(MAKE) wine-test
+	$(MAKE) web-test
 
 tools-check:
 	@tests/tools.sh
@@ -132,10 +138,36 @@ wine-test:
 	cmake --build --preset wine -j $(JOBS)
 	ctest --preset wine -j $(JOBS)
 
+# The page in a browser (README.md, Browser): built with Debian's
+# emscripten into $(WEB) as static files, the terminal widget vendored
+# from npm at the pinned version; web-serve serves them on localhost, and
+# web-package zips them as pick6-VERSION-web.zip in the project root.
+web:
+	$(call configure,web,$(WEB_BUILD))
+	cmake --build --preset web -j $(JOBS)
+
+web-serve: web
+	@echo "pick6's page: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C ends the server)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB)
+
+web-package: web
+	cmake --build $(WEB_BUILD) --target pick6_page_zip
+	cp $(WEB_BUILD)/pick6-*-web.zip .
+
+# The page's end-to-end tests in headless chromium: a browser build with
+# warnings as errors, driven from a Linux build of their own, whose pick6
+# gives the rows that a fixed second must seed.
+web-test:
+	$(call configure,web-test,$(WEB_TEST_BUILD))
+	cmake --build --preset web-test -j $(JOBS)
+	$(call configure,web-e2e,$(WEB_E2E_BUILD))
+	cmake --build --preset web-e2e -j $(JOBS)
+	ctest --preset web-e2e -j $(JOBS)
+
 # Figures, not tests: output bytes, system calls per key, start-up (bench/README.md).
 bench: build
 	python3 bench/run_bench.py $(BUILD)/pick6
 
 clean:
 	rm -rf $(PROGRAM_BUILD) $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WIN_TEST_BUILD) $(WINE_BUILD) \
-	  pick6_*.deb pick6-*.zip
+	  $(WEB) $(WEB_BUILD) $(WEB_TEST_BUILD) $(WEB_E2E_BUILD) pick6_*.deb pick6-*.zip
