@@ -43,15 +43,18 @@ void Suspend() {
   // the terminal: a shell that took it back already (our parent stopped
   // first) has printed its prompt, and moving the cursor would leave it
   // typing away from that prompt.
-  if (tcgetpgrp(STDOUT_FILENO) == getpgrp()) TermMoveBelowPicture();
+  if (SysForegroundGroup(STDOUT_FILENO) == getpgrp()) TermMoveBelowPicture();
   TermLeaveRawMode();
+  // A signal that ends the run, come while the terminal was slow to take
+  // the picture: it ends the run now rather than after the stop.
+  if (int ending = SigEnding()) TermEndBySignal(ending);
   SigStopSelf();
   TermEnterRawMode();
   TermRepaintAll();
 }
 
-// Acts on the signals the handlers recorded; one that ends the run does not
-// return.
+// Acts on the signals the handlers recorded, one that ends the run first;
+// that one does not return.
 void HandleSignals() {
   while (int number = SigTake()) {
     switch (number) {
@@ -149,12 +152,15 @@ int TermReadKey(DeviceKey* key) {
       if (source.keyNext < source.keyCount) continue;
     }
     BackendFlush();
+    // Signals that came while the flush waited for the terminal, read off
+    // the self-pipe there.
+    if (SigPending()) {
+      HandleSignals();
+      continue;
+    }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SigPollFd(), POLLIN, 0}};
     int ready = WaitForInput(fds);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return FailedRead();
-    }
+    if (ready < 0) return FailedRead();
     if (fds[1].revents & POLLIN) {
       HandleSignals();
     } else if (fds[0].revents) {
