@@ -91,8 +91,9 @@ format:
 	clang-format -i $(FORMAT_FILES)
 
 # A bounded libFuzzer run per target, from a copy of the seed corpus so the
-# repository stays as it is. Any crash, leak, sanitizer report or failed
-# check stops make; the input that caused it is left in the artifacts dir.
+# repository stays as it is, with the target's dictionary where it has one.
+# Any crash, leak, sanitizer report or failed check stops make; the input
+# that caused it is left in the artifacts dir.
 fuzz:
 	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DPICK6_FUZZ=ON -DPICK6_TESTS=OFF -DPICK6_WERROR=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
@@ -100,7 +101,8 @@ fuzz:
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/artifacts/$$t && \
 	  cp tests/fuzz/corpus/$$t/* $(FUZZ_BUILD)/corpus/$$t/ && \
 	  echo "fuzz_$$t: $(FUZZ_SECONDS) s, log in $(FUZZ_BUILD)/fuzz_$$t.log" && \
-	  if ! $(FUZZ_BUILD)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -print_final_stats=1 \
+	  dict=; test -f tests/fuzz/fuzz_$$t.dict && dict=-dict=tests/fuzz/fuzz_$$t.dict; \
+	  if ! $(FUZZ_BUILD)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -print_final_stats=1 $$dict \
 	      -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$t/ $(FUZZ_BUILD)/corpus/$$t >$(FUZZ_BUILD)/fuzz_$$t.log 2>&1; then \
 	    tail -n 60 $(FUZZ_BUILD)/fuzz_$$t.log; echo "fuzz_$$t FAILED: see $(FUZZ_BUILD)/artifacts/$$t/"; exit 1; \
 	  fi; \

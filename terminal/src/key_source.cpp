@@ -82,21 +82,27 @@ void QueueKeys(int count) {
   source.keyCount = count;
 }
 
+// Feeds the decoder the next byte read, and tells it when that was the
+// read's last: an ESC then a character is Alt only within one read.
+int DecodeNext(DeviceKey* keys) {
+  int count = KeyFeed(&source.decoder, source.input[source.inputNext++], source.listenMs, keys);
+  if (source.inputNext == source.inputCount) KeyEndOfRead(&source.decoder);
+  return count;
+}
+
 // While the notice stands in for the picture, keys are dropped, those not
 // yet given to the dialogue and those typed meanwhile: nothing may be
 // answered unseen. The bytes still go through the decoder, so that a
 // sequence begun before is not taken for keys after.
 void DropKeys() {
   DeviceKey dropped[kKeyMaxOut];
-  while (source.inputNext < source.inputCount)
-    KeyFeed(&source.decoder, source.input[source.inputNext++], source.listenMs, dropped);
+  while (source.inputNext < source.inputCount) DecodeNext(dropped);
   source.keyNext = source.keyCount;
 }
 
 // Decodes buffered bytes until one completes a key or none are left.
 void DecodeBuffered() {
-  while (source.keyNext == source.keyCount && source.inputNext < source.inputCount)
-    QueueKeys(KeyFeed(&source.decoder, source.input[source.inputNext++], source.listenMs, source.keys));
+  while (source.keyNext == source.keyCount && source.inputNext < source.inputCount) QueueKeys(DecodeNext(source.keys));
 }
 
 // Waits for input or a signal; only time spent here counts as quiet input,

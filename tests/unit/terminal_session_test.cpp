@@ -167,13 +167,13 @@ TEST_F(TerminalSession, KeysArriveDecodedAndAHangUpEndsWithTheTerminalRestored) 
       [] {
         Replace(&SysCalls::read, InterruptedRead);
         if (BackendStart(nullptr) != 0) std::_Exit(10);
-        Type("a\r\x7f\x1b[A\x1b[1;5D\x1bOP\xc3\xa9");
+        Type("a\r\x7f\x1b[A\x1b[1;5D\x1bOP\xc3\xa9\x1bq\xe2\x82\xac");
         termios raw;
         tcgetattr(STDOUT_FILENO, &raw);
         if (raw.c_lflag & (ECHO | ICANON) || !(raw.c_lflag & ISIG) || raw.c_iflag & (ICRNL | IXON)) std::_Exit(11);
         if (DevScreen().columns != 80 || DevScreen().rows != 25 || DevScreen().cellsReadable) std::_Exit(12);
-        if (!ReadsKey('a', 0) || !ReadsKey(13, 0) || !ReadsKey(8, 0) || !ReadsKey(0, 0x48) || !ReadsKey(0, 0x4B) ||
-            !ReadsKey(0, 0x3B) || !ReadsKey(0x82, 0))
+        if (!ReadsKey('a', 0) || !ReadsKey(13, 0) || !ReadsKey(8, 0) || !ReadsKey(0, 0x48) || !ReadsKey(0, 0x73) ||
+            !ReadsKey(0, 0x3B) || !ReadsKey(0x82, 0) || !ReadsKey(0, 0x10) || !ReadsKey('?', 0))
           std::_Exit(13);
         Replace(&SysCalls::read, HungUpRead);
         Replace(&SysCalls::poll, HungUpPoll);
