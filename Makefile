@@ -22,7 +22,7 @@ configure_program = @test -f $(PROGRAM_BUILD)/build.ninja || \
                     cmake -S . -B $(PROGRAM_BUILD) -G Ninja -DPICK6_TESTS=OFF
 
 # Every C and C++ file of the project, for the format check.
-FORMAT_FILES := $(shell find main.cpp command_line.cpp command_line.h status retry device console codec backend terminal \
+FORMAT_FILES := $(shell find main.cpp command_line.cpp command_line.h status posix device console codec backend terminal \
                   winconsole random journal dialogue tests bench \
                   -name '*.cpp' -o -name '*.h' -o -name '*.c')
 

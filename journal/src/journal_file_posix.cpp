@@ -8,24 +8,13 @@
 #include "journal.h"
 #include "journal_calls.h"
 #include "journal_file.h"
-#include "retry.h"
+#include "posix.h"
 
 namespace {
 
 JournalCalls journalCalls = {write, fsync, ftruncate};
 
 int Descriptor(JournalFile file) { return static_cast<int>(file.handle); }
-
-// Started with a standard descriptor closed, the journal would take its
-// number, and messages meant for standard error would land in it.
-int AboveStandard(int fd) {
-  if (fd > STDERR_FILENO) return fd;
-  int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  int error = errno;
-  close(fd);
-  errno = error;
-  return moved;
-}
 
 // Whether a regular file ends inside a line. A file that cannot be read
 // back counts as ending whole.
@@ -61,7 +50,7 @@ int JournalFileOpen(const char* path, JournalFile* file, bool* endsInsideALine) 
   // A FIFO with a reader takes the lines as a file does: a write waits
   // until the reader has room.
   int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || (fd = AboveStandard(fd)) < 0) {
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || (fd = SysAboveStandard(fd)) < 0) {
     int error = errno;
     if (fd >= 0) close(fd);
     return error;

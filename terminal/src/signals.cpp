@@ -8,8 +8,7 @@
 #include <cerrno>
 #include <iterator>
 
-#include "retry.h"
-#include "syscalls.h"
+#include "posix.h"
 
 namespace {
 

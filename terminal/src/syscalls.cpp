@@ -1,12 +1,11 @@
 // The system-call seam and the loops built on it.
 #include "syscalls.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "retry.h"
+#include "posix.h"
 
 namespace {
 
@@ -80,13 +79,4 @@ int SysWriteAll(int fd, const void* data, size_t size, const SysWake* wake) {
 
 ssize_t SysRead(int fd, void* buffer, size_t size) {
   return SysRetry([&] { return sysCalls.read(fd, buffer, size); });
-}
-
-int SysAboveStandard(int fd) {
-  if (fd > STDERR_FILENO) return fd;
-  int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  int error = errno;
-  close(fd);
-  errno = error;
-  return moved;
 }

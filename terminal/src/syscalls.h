@@ -61,8 +61,3 @@ int SysWindowSize(int fd, winsize* size);
 // The terminal's foreground process group (TIOCGPGRP), as tcgetpgrp; -1
 // when it cannot be read.
 pid_t SysForegroundGroup(int fd);
-
-// Moves fd above the standard descriptors (closing fd), keeping it closed
-// on exec: with one of them closed at start, a descriptor of the program's
-// own would otherwise take its number. Returns the descriptor, or -1.
-int SysAboveStandard(int fd);
