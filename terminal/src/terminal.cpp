@@ -1,11 +1,13 @@
 // The terminal layer's start-up and ends: the checks, raw mode, the
 // picture sent on each flush, and the restore on every way out.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -58,12 +60,26 @@ void PutSettingsBack() {
   SysFlushQueue(STDOUT_FILENO, TCIFLUSH);
 }
 
-// Runs inside a crash handler: async-signal-safe calls only, none that
-// waits for the terminal.
+// Runs inside a crash handler: async-signal-safe calls only. A slow
+// terminal gets a second to take the restore; a frozen one does not hold
+// the crash up for longer.
 void CrashRestore() {
   if (!crashRestoreArmed) return;
-  ssize_t ignored = write(session.output, session.restore, session.restoreSize);
-  (void)ignored;
+  const char* next = session.restore;
+  size_t left = session.restoreSize;
+  for (int waits = 0; left > 0 && waits < 10;) {
+    ssize_t written = write(session.output, next, left);
+    if (written > 0) {
+      next += written;
+      left -= static_cast<size_t>(written);
+    } else if (written < 0 && (errno == EAGAIN || errno == EINTR)) {
+      pollfd out = {session.output, POLLOUT, 0};
+      poll(&out, 1, 100);
+      ++waits;
+    } else {
+      break;
+    }
+  }
   tcsetattr(STDOUT_FILENO, TCSANOW, &session.saved);
   tcflush(STDOUT_FILENO, TCIFLUSH);
 }
