@@ -27,7 +27,7 @@ DESTDIR    ?=
 configure = @test -f $(2)/build.ninja || cmake --preset $(1)
 
 # Every C and C++ file of the project, for the format check.
-FORMAT_FILES := $(shell find main.cpp command_line.cpp command_line.h status device console codec backend terminal \
+FORMAT_FILES := $(shell find main.cpp command_line.cpp command_line.h status posix device console codec backend terminal \
                   winconsole web random journal dialogue tests bench \
                   -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
@@ -97,8 +97,9 @@ format:
 	clang-format -i $(FORMAT_FILES)
 
 # A bounded libFuzzer run per target, from a copy of the seed corpus so the
-# repository stays as it is. Any crash, leak, sanitizer report or failed
-# check stops make; the input that caused it is left in the artifacts dir.
+# repository stays as it is, with the target's dictionary where it has one.
+# Any crash, leak, sanitizer report or failed check stops make; the input
+# that caused it is left in the artifacts dir.
 fuzz:
 	$(call configure,fuzz,$(FUZZ_BUILD))
 	cmake --build --preset fuzz -j $(JOBS)
@@ -106,7 +107,8 @@ fuzz:
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/artifacts/$$t && \
 	  cp tests/fuzz/corpus/$$t/* $(FUZZ_BUILD)/corpus/$$t/ && \
 	  echo "fuzz_$$t: $(FUZZ_SECONDS) s, log in $(FUZZ_BUILD)/fuzz_$$t.log" && \
-	  if ! $(FUZZ_BUILD)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -print_final_stats=1 \
+	  dict=; test -f tests/fuzz/fuzz_$$t.dict && dict=-dict=tests/fuzz/fuzz_$$t.dict; \
+	  if ! $(FUZZ_BUILD)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -print_final_stats=1 $$dict \
 	      -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$t/ $(FUZZ_BUILD)/corpus/$$t >$(FUZZ_BUILD)/fuzz_$$t.log 2>&1; then \
 	    tail -n 60 $(FUZZ_BUILD)/fuzz_$$t.log; echo "fuzz_$$t FAILED: see $(FUZZ_BUILD)/artifacts/$$t/"; exit 1; \
 	  fi; \
