@@ -12,7 +12,10 @@
 #include "render.h"
 
 struct TermSession {
-  bool active;    // raw mode is set and not yet restored
+  bool active;  // raw mode is set and not yet restored
+  // The run is ending by a signal: no write waits for the terminal any more.
+  bool endingBySignal;
+  int output;     // the terminal's descriptor that the picture goes to
   bool utf8;      // the locale's character set is UTF-8
   termios saved;  // the settings found at start, put back on the way out
   int columns;    // the terminal's current size
