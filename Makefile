@@ -19,19 +19,31 @@ WEB_E2E_BUILD := build-web-e2e
 WEB_PORT   ?= 8000
 FUZZ_SECONDS ?= 45
 FUZZ_TARGETS := keys dialogue render  # the targets of the fuzz preset
-PREFIX     ?= /usr/local
+# GNU's prefix= names the prefix as PREFIX= does.
+PREFIX     ?= $(or $(prefix),/usr/local)
 DESTDIR    ?=
 
+# The build's own tools, each missing one named with its Debian package,
+# before anything runs.
+check_tools = missing=; packages=; \
+  for tool in cmake:cmake ninja:ninja-build; do \
+    command -v $${tool%%:*} >/dev/null 2>&1 || { missing="$$missing $${tool%%:*} ($${tool\#*:})"; \
+                                                packages="$$packages $${tool\#*:}"; }; \
+  done; \
+  [ -z "$$missing" ] || { echo "The build needs what this machine lacks:$$missing." \
+                               "On Debian: apt-get install$$packages" >&2; exit 1; }
 # Configures preset $(1) in its folder $(2), once. The program's preset
 # needs no GoogleTest, and a newer compiler's new warning does not stop it.
-configure = @test -f $(2)/build.ninja || cmake --preset $(1)
+# A configure that fails removes the folder, so that the next one starts
+# clean rather than from a cache that names what failed.
+configure = @$(check_tools); test -f $(2)/build.ninja || cmake --preset $(1) || { rm -rf $(2); exit 1; }
 
 # Every C and C++ file of the project, for the format check.
 FORMAT_FILES := $(shell find main.cpp command_line.cpp command_line.h status posix device console codec backend terminal \
                   winconsole web random journal dialogue tests bench \
                   -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
-.PHONY: run program program-all install package test tools-check unit format format-check build build-asan fuzz \
+.PHONY: run program program-all install uninstall package test tools-check unit format format-check build build-asan fuzz \
         bench windows windows-package wine-test web web-serve web-package web-test clean
 
 # The program alone, so that a first run takes seconds.
@@ -52,12 +64,21 @@ program-all:
 # under $(DESTDIR)$(PREFIX).
 install: program-all
 	DESTDIR='$(DESTDIR)' cmake --install $(PROGRAM_BUILD) --prefix '$(PREFIX)' --strip
+	cd $(PROGRAM_BUILD) && cp install_manifest.txt installed_files.txt && \
+	  cp install_directories.txt installed_directories.txt
+
+# Removes what make install put in place, and the directories that it
+# made (cmake/Uninstall.cmake); DESTDIR as it was for make install.
+uninstall:
+	DESTDIR='$(DESTDIR)' cmake -D BUILD_DIR=$(PROGRAM_BUILD) -P cmake/Uninstall.cmake
 
 # A Debian package of the same, left in the project root as
-# pick6_VERSION_ARCH.deb.
+# pick6_VERSION_ARCH.deb. CPack gives the archive's own members the modes
+# that the umask leaves, so it runs under the umask that packages are
+# built with.
 package: program-all
 	rm -rf $(PROGRAM_BUILD)/package
-	cpack --config $(PROGRAM_BUILD)/CPackConfig.cmake -B $(PROGRAM_BUILD)/package
+	umask 022 && cpack --config $(PROGRAM_BUILD)/CPackConfig.cmake -B $(PROGRAM_BUILD)/package
 	cp $(PROGRAM_BUILD)/package/pick6_*.deb .
 
 build:

@@ -19,10 +19,18 @@ if(PICK6_DPKG_BUILDFLAGS)
     execute_process(COMMAND ${PICK6_DPKG_BUILDFLAGS} --get ${kind} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                     OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     separate_arguments(flags UNIX_COMMAND "${flags}")
-    # The build type chooses the optimisation and the debug information.
-    list(FILTER flags EXCLUDE REGEX "^-(O[0-9sgz]?|g)$")
+    # Its -O and -g come after the build type's and win, so that
+    # DEB_BUILD_OPTIONS=noopt gives -O0; a Debug build keeps its own.
+    if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+      list(FILTER flags EXCLUDE REGEX "^-(O[0-9sgz]?|g)$")
+    endif()
     set(PICK6_${kind} ${flags})
   endforeach()
+  # dpkg-buildflags maps no source directory whose path holds a blank or
+  # another character outside its few: the map is added here for it.
+  if(NOT "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=." IN_LIST PICK6_CXXFLAGS)
+    list(APPEND PICK6_CXXFLAGS "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
+  endif()
 else()
   set(PICK6_CPPFLAGS -Wdate-time -D_FORTIFY_SOURCE=2)
   set(PICK6_CXXFLAGS -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -fstack-protector-strong -Wformat

@@ -61,7 +61,8 @@ add_custom_command(OUTPUT ${docs}/pick6.1.gz ${docs}/changelog.gz
 add_custom_target(pick6_docs ALL DEPENDS ${docs}/pick6.1.gz ${docs}/changelog.gz)
 
 # Every directory that installing creates is 0755 and every file 0644 or
-# 0755, whatever the umask of the one who builds or installs.
+# 0755, whatever the umask of the one who builds or installs: install()
+# gives the files their modes, and the directories are set below.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                                 WORLD_READ WORLD_EXECUTE)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
@@ -69,6 +70,28 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTOR
 # dh_installdocs and dh_installchangelogs, which install the same two.
 option(PICK6_INSTALL_DOCS "Install the copyright file and the changelog in the documentation directory" ON)
 
+# Before anything is installed, the directories that installing will make
+# are recorded in install_directories.txt, under the prefix and without
+# DESTDIR, as install_manifest.txt lists the files; make install keeps both
+# for make uninstall (cmake/Uninstall.cmake). Once everything is in place
+# they are made 0755, which mkdir under the umask does not give.
+set(destinations ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1)
+if(PICK6_INSTALL_DOCS)
+  list(APPEND destinations ${CMAKE_INSTALL_DOCDIR})
+endif()
+set(record ${PROJECT_BINARY_DIR}/install_directories.txt)
+install(CODE "
+  set(made \"\")
+  foreach(directory ${destinations})
+    if(NOT IS_ABSOLUTE \"\${directory}\")
+      set(directory \"\${CMAKE_INSTALL_PREFIX}/\${directory}\")
+    endif()
+    while(NOT directory STREQUAL \"/\" AND NOT EXISTS \"\$ENV{DESTDIR}\${directory}\")
+      string(APPEND made \"\${directory}\\n\")
+      get_filename_component(directory \"\${directory}\" DIRECTORY)
+    endwhile()
+  endforeach()
+  file(WRITE \"${record}\" \"\${made}\")")
 install(TARGETS pick6 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # strip leaves the .comment section (the compilers' names and versions),
 # which nothing at run time reads.
@@ -83,6 +106,11 @@ install(FILES ${docs}/pick6.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 if(PICK6_INSTALL_DOCS)
   install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${docs}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
+install(CODE "
+  file(STRINGS \"${record}\" made)
+  foreach(directory IN LISTS made)
+    file(CHMOD \"\$ENV{DESTDIR}\${directory}\" DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+  endforeach()")
 
 # The Debian package: what is installed, stripped, under /usr; its Depends
 # computed from the binary by dpkg-shlibdeps.

@@ -44,6 +44,8 @@ fuzzer() {
 }
 # Debian's own python3 with its websocket module, which drives chromium.
 debian_websocket() { /usr/bin/python3 -c 'import websocket'; }
+# debootstrap is in /usr/sbin, off an ordinary user's PATH.
+debootstrap_present() { command -v debootstrap || [[ -x /usr/sbin/debootstrap ]]; }
 wine64_present() { command -v wine64 || [[ -x /usr/lib/wine/wine64 ]]; }
 # The terminal types that the end-to-end tests run under, in the system's
 # terminfo database.
@@ -74,13 +76,23 @@ need screen "GNU screen" command_of screen
 need ncurses-base "the terminfo entries xterm-256color and screen" terminfo xterm-256color screen
 need python3 python3 command_of python3
 need strace strace command_of strace
-# The package test: CPack finds the binaries with file and computes the
+# The package tests: CPack finds the binaries with file and computes the
 # dependencies with dpkg-shlibdeps; dpkg-deb reads the package back,
-# dpkg-parsechangelog its changelog, and lintian checks it.
+# dpkg-parsechangelog its changelog, lintian checks it, mandoc its manual.
 need dpkg dpkg-deb command_of dpkg-deb
 need dpkg-dev dpkg-shlibdeps command_of dpkg-shlibdeps
 need file file command_of file
 need lintian lintian command_of lintian
+need mandoc mandoc command_of mandoc
+# The source package: dpkg-buildpackage with debhelper, in a bookworm
+# chroot that debootstrap makes (as root), with its autopkgtests; and the
+# RPMs, which rpmbuild makes and rpmlint checks, read back with cpio.
+need debhelper debhelper command_of dh
+need debootstrap debootstrap debootstrap_present
+need autopkgtest autopkgtest command_of autopkgtest
+need rpm rpmbuild command_of rpmbuild
+need rpmlint rpmlint command_of rpmlint
+need cpio cpio command_of cpio
 # The Windows build and its tests under Wine: the mingw-w64 compilers of
 # the win32 thread model, Wine (Debian keeps wine64 off the PATH), and
 # faketime for a frozen clock.

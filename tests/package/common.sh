@@ -3,6 +3,10 @@
 # and points TMPDIR into it, so that the tools the test runs (lintian, rpm,
 # debootstrap) leave nothing in /tmp.
 
+# A make above the test (make test) hands on no jobs or options to the
+# builds the test runs; no Debian build option of the caller's applies.
+unset MAKEFLAGS MAKELEVEL MFLAGS DEB_BUILD_OPTIONS DEB_BUILD_PROFILES
+
 failures=0
 fail() {
   echo "FAIL: $*" >&2

@@ -184,8 +184,10 @@ id=$(readelf -n "$binary" | awk '/Build ID:/ {print $3}')
 if [[ -z $why_no_chroot ]]; then
   mkdir -p "$root$TMPDIR"
   if autopkgtest --output-dir "$work/autopkgtest" "$changes" -- chroot "$root" >"$work/autopkgtest.log" 2>&1; then
-    grep -E '^(print-rows|version|tmux-session) +PASS' "$work/autopkgtest.log" | sed 's/^/autopkgtest: /'
-    [[ $(grep -cE '^(print-rows|version|tmux-session) +PASS' "$work/autopkgtest.log") == 3 ]] ||
+    # The summary, after the tests' own output.
+    summary=$(sed -n '/@@@@ summary$/,$p' "$work/autopkgtest.log" | grep -E '^[a-z-]+ +[A-Z]+' || true)
+    sed 's/^/autopkgtest: /' <<<"$summary"
+    [[ $(grep -cE '^(print-rows|version|tmux-session) +PASS$' <<<"$summary") == 3 ]] ||
       fail "not every autopkgtest passed: $(tail -n 20 "$work/autopkgtest.log")"
   else
     fail "autopkgtest: $(tail -n 40 "$work/autopkgtest.log")"
@@ -200,6 +202,8 @@ grep -q 'Test project' "$log" && fail "nocheck: the tests ran"
 grep -q 'PICK6_TESTS=OFF' "$log" || fail "nocheck: the tests were built"
 main=$(grep -E 'c\+\+ .* -c .*/main\.cpp$' "$log" | tail -n 1)
 [[ $main == *' -O0 '* && $main != *' -O2 '* ]] || fail "noopt: main.cpp compiled with: $main"
-grep -qE '^\s*make -j[2-9]' "$log" && fail "parallel=1: make ran several jobs"
+jobs_given=$(grep -oE '&& make -j[0-9]+' "$log" | sort -u)
+[[ $jobs_given == '&& make -j1' ]] || fail "parallel=1: make ran with: ${jobs_given:-no -j}"
+echo "nocheck noopt parallel=1: no tests, -O0, one job"
 
 finish "the source package: built, checked by lintian and tested"

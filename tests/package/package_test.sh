@@ -65,6 +65,10 @@ zcat "$work/root/usr/share/man/man1/pick6.1.gz" >"$work/pick6.1"
 heading=".TH PICK6 1 $(date -u -d "@$released" +%F) \"pick6 $version\" \"User Commands\""
 grep -qxF "$heading" "$work/pick6.1" || fail "the manual page's heading is not: $heading"
 cmp -s "$work/pick6.1" "$build/doc/pick6.1" || fail "the manual page differs from the build's"
+# mandoc reads it as groff does: no warning, no unsupported request.
+lint=$(mandoc -T lint -W warning "$work/pick6.1" 2>&1) || true
+[[ -z $lint ]] || fail "mandoc -T lint:
+$lint"
 stamp=$(date -u -d "@${SOURCE_DATE_EPOCH:-$released}" '+%F %T')
 dated=$(dpkg-deb --fsys-tarfile "$deb" | tar -t -v --full-time --utc -f - ./usr/bin/pick6 | awk '{print $4, $5}')
 [[ $dated == "$stamp" ]] || fail "the binary is dated $dated, not $stamp"

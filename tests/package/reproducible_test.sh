@@ -47,7 +47,7 @@ odd=$(cd "$stage/opt/p6" && find bin share/doc share/man/man1 \( -type d ! -perm
 
 # make uninstall removes the files and the directories that install made,
 # and nothing that was there before.
-"$make" -C "$spaced" uninstall >"$work/uninstall.log" 2>&1 || fail "make uninstall: $(tail -n 20 "$work/uninstall.log")"
+"$make" -C "$spaced" uninstall DESTDIR="$stage" >"$work/uninstall.log" 2>&1 || fail "make uninstall: $(tail -n 20 "$work/uninstall.log")"
 after=$(cd "$stage" && find . | sort)
 [[ $after == "$before" ]] || fail "after make uninstall the stage holds:
 $after"
