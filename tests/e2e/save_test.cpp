@@ -241,7 +241,8 @@ TEST(SaveRefusal, ANameWithAnEscapeSequenceIsShownAsText) {
   tmux.StartPick6("--save \"$(printf 'a\\033[41mb/picks')\"");
   ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, 2));
   Screen screen = tmux.WaitFor([](const Screen& s) { return s.Find("[exit 2]").has_value(); });
-  EXPECT_EQ(LineAt(screen, 1), "pick6: cannot append to 'a'$'\\033''[41mb/picks': No such file or directory") << screen.Dump();
+  EXPECT_EQ(LineAt(screen, 1), "pick6: cannot append to 'a'$'\\033''[41mb/picks': No such file or directory")
+      << screen.Dump();
   for (int row = 1; row <= screen.height; ++row)
     for (int column = 1; column <= screen.width; ++column)
       ASSERT_EQ(screen.At(column, row).bg, kDefaultColour) << "(" << column << ", " << row << ")";
