@@ -110,7 +110,7 @@ TEST(TimeAndJobControl, ASaveFifoWhoseReaderLeavesCostsRowsNotTheRun) {
   player.Answer("kk", 4);
   tmux.Type("q");
   ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, 3));
-  const std::string kLost = "pick6: 2 kept rows were not saved to fifo: Broken pipe";
+  const std::string kLost = "pick6: 2 kept rows were not saved to 'fifo': Broken pipe";
   Screen screen = tmux.WaitFor([&](const Screen& s) { return s.Find(kLost).has_value(); });
   EXPECT_TRUE(screen.Find(kLost)) << screen.Dump();
 }
