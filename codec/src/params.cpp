@@ -154,9 +154,9 @@ bool ReadCode(const char* text, Code* code) {
   }
 }
 
-// The end of a padding mark at text ("$<", digits with an optional '.', '*'
-// and '/', then '>'); null when there is none.
-const char* PaddingEnd(const char* text) {
+}  // namespace
+
+const char* DescPaddingEnd(const char* text) {
   if (text[0] != '$' || text[1] != '<') return nullptr;
   bool digits = false;
   for (text += 2; *text; ++text) {
@@ -169,6 +169,8 @@ const char* PaddingEnd(const char* text) {
   }
   return nullptr;
 }
+
+namespace {
 
 // The result so far; full once a byte did not fit with room for the NUL.
 struct Output {
@@ -346,13 +348,25 @@ int Fail(char* out, int capacity) {
 
 }  // namespace
 
+namespace {
+
+bool ArgumentsFail(const char* format, const int* params, int count, const char* out, int capacity) {
+  return !format || !out || capacity < 1 || count < 0 || count > kDescMaxParameters || (count > 0 && !params);
+}
+
+}  // namespace
+
 int DescExpand(const char* format, const int* params, int count, DescStatics* statics, char* out, int capacity) {
-  if (!format || !out || capacity < 1 || count < 0 || count > kDescMaxParameters || (count > 0 && !params))
-    return Fail(out, capacity);
+  if (ArgumentsFail(format, params, count, out, capacity)) return Fail(out, capacity);
   // Far the most expansions, each move the renderer weighs among them.
   int simple = DescExpandSimple(format, params, count, out, capacity);
   if (simple >= 0) return simple;
   if (simple == -1) return Fail(out, capacity);
+  return DescExpandMachine(format, params, count, statics, out, capacity);
+}
+
+int DescExpandMachine(const char* format, const int* params, int count, DescStatics* statics, char* out, int capacity) {
+  if (ArgumentsFail(format, params, count, out, capacity)) return Fail(out, capacity);
   DescStatics ownStatics{};
   Machine m{};
   m.statics = statics ? statics : &ownStatics;
@@ -361,7 +375,7 @@ int DescExpand(const char* format, const int* params, int count, DescStatics* st
   const char* text = format;
   while (*text && !result.full) {
     if (*text != '%') {
-      const char* padding = PaddingEnd(text);
+      const char* padding = DescPaddingEnd(text);
       if (!padding) Put(&result, *text);
       text = padding ? padding : text + 1;
       continue;

@@ -5,10 +5,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "backend.h"
 #include "description.h"
@@ -31,7 +32,10 @@ RenderFront front;
 RenderOutput output;
 
 void PutSettingsBack() {
-  SysWriteAll(STDOUT_FILENO, session.restore, session.restoreSize);
+  // Only what the terminal may still need: not the colours a move below the
+  // picture has reset, nor the cursor a whole frame has shown again.
+  RenderRestore(&session.description, &front, &output);
+  SysWriteAll(STDOUT_FILENO, output.bytes, output.size);
   // TCSAFLUSH: keys typed after the last read, and late terminal replies,
   // must not spill into the shell.
   SysSetAttributes(STDOUT_FILENO, TCSAFLUSH, &session.saved);
@@ -113,8 +117,8 @@ void TermRepaintAll() {
 }
 
 void TermMoveBelowPicture() {
-  char bytes[kRenderShortMax];
-  SysWriteAll(STDOUT_FILENO, bytes, RenderBelowPicture(&session.description, session.rows, bytes));
+  RenderBelowPicture(&session.description, session.rows, &front, &output);
+  SysWriteAll(STDOUT_FILENO, output.bytes, output.size);
 }
 
 bool TermTooSmall() { return BackendTooSmall(session.columns, session.rows); }
@@ -129,6 +133,9 @@ int BackendCheck() {
   if (!InputIsTerminal()) return BackendRefuse("standard input is not a terminal");
   const char* type = std::getenv("TERM");
   session.description = TermReadDescription(type);
+  // NO_COLOR set and not empty: the user asks for no colour at all.
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour && *noColour) DescDropColours(&session.description);
   if (!session.description.placesCursor) {
     std::fprintf(stderr, "pick6: this terminal (TERM=%s) cannot place the cursor\n", type ? type : "");
     return kExitUnusable;
@@ -143,7 +150,17 @@ int BackendStart(BackendEndHook atEnd) {
   if (!checked)
     if (int status = BackendCheck()) return status;
   if (tcgetattr(STDOUT_FILENO, &session.saved) != 0) return BackendRefuse("cannot read the terminal's settings");
-  session.restoreSize = RenderRestore(&session.description, session.restore);
+  // The renderer's room for the picture of 80 x 25, made once here; the
+  // rest of a larger terminal is only ever erased, whatever its size.
+  if (!RenderReserve(kBackendNeededColumns, kBackendNeededRows, kBackendMaxBells, &session.description, &front,
+                     &output))
+    return BackendRefuse("not enough memory");
+  // The restore for a crash, which nothing is known of: every string.
+  RenderRestore(&session.description, nullptr, &output);
+  session.restore = new (std::nothrow) char[output.size + 1];
+  if (!session.restore) return BackendRefuse("not enough memory");
+  std::memcpy(session.restore, output.bytes, output.size);
+  session.restoreSize = output.size;
   session.atEnd = atEnd;
   if (SigStart(CrashRestore) != 0) return BackendRefuse("cannot set up signal handling");
   std::atexit(BackendRestore);
@@ -153,7 +170,10 @@ int BackendStart(BackendEndHook atEnd) {
   if (!TermEnterRawMode()) return BackendRefuse("cannot set the terminal to raw mode");
   session.active = true;
   crashRestoreArmed = 1;
-  DevReset(std::min(session.columns, kDeviceMaxColumns), std::min(session.rows, kDeviceMaxRows));
+  // The picture is the dialogue's 80 x 25 at any size: the rest of the
+  // terminal is erased in its own colours, whether it was large at start or
+  // grew later.
+  DevReset(kBackendNeededColumns, kBackendNeededRows);
   DevSetCellsReadable(false);  // a terminal can't be asked for a cell
   DevAttachKeySource(TermReadKey);
   return 0;

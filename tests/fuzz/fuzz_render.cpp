@@ -148,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ModelTerminal model(terminal.entry, kColumns, kRows, utf8);
   model.FillJunk(static_cast<uint32_t>(size));
   RenderTarget target{kColumns, kRows, utf8, &terminal.description};
+  if (!RenderReserve(kColumns, kRows, 20, &terminal.description, &front, &out)) Fail(terminal, "no room");
   while (input.at < input.size) {
     int command = input.Next();
     switch (command & 7) {

@@ -25,7 +25,8 @@ inline const ModelEntry*& ReadEntry() {
 inline int EntryFlag(const char* name) {
   const ModelEntry& e = *ReadEntry();
   std::string flag = name;
-  return (flag == "am" && e.autowrap) || (flag == "xenl" && e.wrapDeferred) || (flag == "bce" && e.erasesInColour);
+  return (flag == "am" && e.autowrap) || (flag == "xenl" && e.wrapDeferred) || (flag == "bce" && e.erasesInColour) ||
+         (flag == "RGB" && e.rgb);
 }
 
 inline int EntryNumber(const char* name) {
@@ -51,7 +52,7 @@ inline ModelEntry BuiltInEntry() {
   ModelEntry entry;
   for (int cap = 0; cap < kDescCapabilities; ++cap)
     if (d.formats[cap].size > 0)
-      entry.strings[DescCapabilityName(static_cast<DescCapability>(cap))] = d.formats[cap].text;
+      entry.strings[DescCapabilityName(static_cast<DescCapability>(cap))] = DescFormatText(d, cap);
   entry.autowrap = d.autowrap;
   entry.wrapDeferred = d.wrapDeferred;
   entry.erasesInColour = d.erasesInColour;

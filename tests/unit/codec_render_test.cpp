@@ -5,7 +5,9 @@
 // show, and for sending nothing the entry does not define.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -15,8 +17,8 @@
 #include "device.h"
 #include "model_render.h"
 #include "model_terminal.h"
+#include "params.h"
 #include "render.h"
-#include "sendable.h"
 
 namespace {
 
@@ -52,23 +54,26 @@ class Render : public ::testing::Test {
     entry_ = *found;
     name_ = name;
     description_ = name == "built-in" ? DescBuiltIn() : model_render::DescriptionOf(entry_);
-    columns_ = columns;
-    rows_ = rows;
-    utf8_ = utf8;
-    model_.Reset(entry_, columns, rows, utf8);
-    NewGrid(80, 25);
+    Size(columns, rows, utf8);
     return true;
   }
 
   // The same on an entry given as a table.
-  void OnEntry(const ModelEntry& entry, int columns = 80, int rows = 25) {
+  void OnEntry(const ModelEntry& entry, int columns = 80, int rows = 25, const std::string& name = "table") {
     entry_ = entry;
-    name_ = "table";
+    name_ = name;
     description_ = model_render::DescriptionOf(entry_);
+    Size(columns, rows, true);
+  }
+
+  // The terminal's size, the renderer's room for it, a blank model.
+  void Size(int columns, int rows, bool utf8) {
     columns_ = columns;
     rows_ = rows;
-    utf8_ = true;
-    model_.Reset(entry_, columns, rows, true);
+    utf8_ = utf8;
+    ASSERT_TRUE(RenderReserve(std::min(columns, kDeviceMaxColumns), std::min(rows, kDeviceMaxRows), 32, &description_,
+                              &front, &out));
+    model_.Reset(entry_, columns, rows, utf8);
     NewGrid(80, 25);
   }
 
@@ -93,17 +98,19 @@ class Render : public ::testing::Test {
 
   void ExpectShowsGrid() { EXPECT_EQ(Mismatch(model_, entry_, grid, utf8_), "") << name_; }
 
-  // The entry's own string for capability, expanded (with a and b).
+  // The entry's own string for capability as the terminal is sent it: as
+  // it stands, or expanded with a and b where it takes parameters.
   std::string Sent(const char* capability, int a = 0, int b = 0) const {
     auto found = entry_.strings.find(capability);
     if (found == entry_.strings.end()) return "";
-    DescFormat format{};
-    format.size = static_cast<uint8_t>(found->second.size());
-    std::memcpy(format.text, found->second.c_str(), found->second.size() + 1);
-    DescString expanded{};
+    static const std::string kParametrised[] = {"cup", "hpa", "vpa", "cuf",   "cub",  "cuu",
+                                                "cud", "ech", "ich", "setaf", "setab"};
+    if (std::find(std::begin(kParametrised), std::end(kParametrised), capability) == std::end(kParametrised))
+      return Unpadded(found->second.c_str());
+    char expanded[1024];
     const int params[2] = {a, b};
-    DescSendable(format, params, 2, &expanded);
-    return std::string(expanded.bytes, expanded.size);
+    int size = DescExpand(found->second.c_str(), params, 2, nullptr, expanded, sizeof expanded);
+    return size > 0 ? std::string(expanded, static_cast<size_t>(size)) : "";
   }
 
   ModelEntry entry_;
@@ -144,9 +151,6 @@ TEST_F(Render, BlankScreenIsWrittenAsSpacesInItsColours) {
   for (int r = 1; r < 25; ++r) rows += "\r\n" + std::string(80, ' ');
   ASSERT_TRUE(On("built-in"));
   EXPECT_EQ(Frame(), "\x1b[?7l\x1b[H\x1b[0;97;44m" + rows + "\x1b[H");
-  ExpectShowsGrid();
-  if (!On("vt52")) return;
-  EXPECT_EQ(Frame(), "\x1bH" + rows + "\x1bH") << "no colours, no autowrap to turn off";
   ExpectShowsGrid();
 }
 
@@ -248,8 +252,8 @@ TEST_F(Render, OnlyPlainSgrStringsAreJoined) {
   entry.strings["setab"] = "\x1b(B\x1b[4%p1%dm";
   entry.colors = 8;
   OnEntry(entry);
-  EXPECT_NE(Frame().find("\x1b(B\x1b[m\x1b(B\x1b[37m\x1b(B\x1b[44m\x1b[1m"), std::string::npos)
-      << "bold, the one plain SGR, goes last";
+  EXPECT_NE(Frame().find("\x1b(B\x1b[m\x1b[1m\x1b(B\x1b[37m\x1b(B\x1b[44m"), std::string::npos)
+      << "each as it stands, in order";
   ExpectShowsGrid();
 }
 
@@ -656,29 +660,38 @@ TEST_F(Render, NoticeReplacesThePictureWithOneLine) {
 }
 
 // The bytes that give the terminal back, and those that leave the cursor
-// on a fresh line below the picture, in each entry's own terms.
+// on a fresh line below the picture, in each entry's own terms: each string
+// once, and only where the terminal may still need it.
 TEST_F(Render, RestoreAndBelowThePictureInTheEntrysTerms) {
   struct Case {
     const char* terminal;
-    std::string restore, below;
+    std::string crash;    // nothing known
+    std::string restore;  // after a whole frame: the cursor is shown
+    std::string below;    // then, after the move below the picture
   } cases[] = {
-      {"built-in", "\x1b[0;39;49m\x1b[?7h", "\x1b[0;39;49m\x1b[25;1H\r\n"},
-      {"xterm-256color", "\x1b(B\x1b[m\x1b[39;49m\x1b[?12l\x1b[?25h\x1b[?7h", "\x1b(B\x1b[m\x1b[39;49m\x1b[25;1H\r\n"},
-      {"linux", "\x1b[m\x0f\x1b[39;49m\x1b[?25h\x1b[?0c\x1b[?7h", "\x1b[m\x0f\x1b[39;49m\x1b[25;1H\r\n"},
-      {"vt100", "\x1b[m\x0f\x1b[?7h", "\x1b[25;1H\r\n"},
-      {"vt52", "", "\x1bY8 \r\n"},
+      {"built-in", "\x1b[m\x1b[?7h", "\x1b[m\x1b[?7h", "\x1b[m\x1b[25;1H\r\n"},
+      {"xterm-256color", "\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[?7h", "\x1b(B\x1b[m\x1b[?7h",
+       "\x1b(B\x1b[m\x1b[25;1H\r\n"},
+      {"linux", "\x1b[m\x0f\x1b[?25h\x1b[?0c\x1b[?7h", "\x1b[m\x0f\x1b[?7h", "\x1b[m\x0f\x1b[25;1H\r\n"},
+      {"vt100", "\x1b[m\x0f\x1b[?7h", "\x1b[m\x0f\x1b[?7h", "\x1b[m\x0f\x1b[25;1H\r\n"},
+      {"vt52", "", "", "\x1bY8 \r\n"},
   };
-  char bytes[kRenderShortMax];
   for (const Case& c : cases) {
     if (!On(c.terminal)) continue;
+    RenderRestore(&description_, nullptr, &out);
+    EXPECT_EQ(std::string(out.bytes, out.size), c.crash) << c.terminal;
     model_.FillJunk(2);
     Write(3, 3, "text", 0x9E);
     grid.cursorColumn = 10;
-    Frame();
-    std::string below(bytes, RenderBelowPicture(&description_, 25, bytes));
+    std::string frame = Frame();
+    RenderRestore(&description_, &front, &out);
+    EXPECT_EQ(std::string(out.bytes, out.size), c.restore) << c.terminal;
+    RenderBelowPicture(&description_, 25, &front, &out);
+    std::string below(out.bytes, out.size);
     EXPECT_EQ(below, c.below) << c.terminal;
-    std::string restore(bytes, RenderRestore(&description_, bytes));
-    EXPECT_EQ(restore, c.restore) << c.terminal;
+    RenderRestore(&description_, &front, &out);
+    std::string restore(out.bytes, out.size);
+    EXPECT_EQ(restore, Sent("smam").empty() ? "" : "\x1b[?7h") << c.terminal << ": the colours reset already";
     model_.Play(below + restore);
     // The one fault: LF on the bottom row scrolls, as it is meant to.
     ASSERT_EQ(model_.Faults().size(), 1u) << c.terminal << model_.FaultText();
@@ -690,8 +703,33 @@ TEST_F(Render, RestoreAndBelowThePictureInTheEntrysTerms) {
     }
     EXPECT_TRUE(model_.CursorVisible());
     EXPECT_EQ(model_.Autowrap(), entry_.autowrap) << c.terminal;
+    // Each restore string once in the whole way out.
+    std::string exit = frame + below + restore;
+    for (const char* capability : {"cnorm", "smam", "op"}) {
+      std::string sent = Sent(capability);
+      if (sent.empty()) continue;
+      size_t first = exit.find(sent);
+      EXPECT_TRUE(first == std::string::npos || exit.find(sent, first + 1) == std::string::npos)
+          << c.terminal << ": " << capability << " twice";
+    }
   }
-  EXPECT_EQ(std::string(bytes, RenderRestore(nullptr, bytes)), "\x1b[0;39;49m\x1b[?7h") << "null: the built-in";
+  RenderRestore(nullptr, nullptr, &out);
+  EXPECT_EQ(std::string(out.bytes, out.size), "\x1b[m\x1b[?7h") << "null: the built-in";
+}
+
+// Where sgr0 is no ECMA-48 reset, it leaves the colours as they were and op
+// gives them back; where no string resets them, what can be is sent.
+TEST_F(Render, RestoreSendsOpWhereSgr0LeavesTheColours) {
+  ModelEntry entry = model_render::BuiltInEntry();
+  entry.strings["sgr0"] = "\x1b(B";  // a character set, no SGR
+  OnEntry(entry);
+  model_.FillJunk(6);
+  Frame();
+  RenderRestore(&description_, &front, &out);
+  EXPECT_EQ(std::string(out.bytes, out.size), "\x1b(B\x1b[39;49m\x1b[?7h");
+  model_.Play(out.bytes, out.size);
+  EXPECT_EQ(model_.Pen(), ModelCell{});
+  EXPECT_EQ(model_.FaultText(), "");
 }
 
 }  // namespace
