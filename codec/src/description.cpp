@@ -69,10 +69,36 @@ bool IsRgbForm(std::string_view bytes, bool foreground) {
   return bytes.find(forms[foreground][0]) != bytes.npos || bytes.find(forms[foreground][1]) != bytes.npos;
 }
 
-// A pair of strings that undo each other is kept only whole: a change made
-// that could not be undone on the way out would outlive the program.
+bool Same(const TerminalDescription& d, DescCapability a, DescCapability b) {
+  return DescBytes(d, d.sent[a]) == DescBytes(d, d.sent[b]);
+}
+
+// A pair of strings that undo each other is kept only whole, and only where
+// they differ: a change made that could not be undone on the way out would
+// outlive the program.
 void KeepPair(TerminalDescription* d, DescCapability set, DescCapability unset) {
-  if (d->sent[set].size == 0 || d->sent[unset].size == 0) d->sent[set] = d->sent[unset] = DescString{};
+  if (d->sent[set].size == 0 || d->sent[unset].size == 0 || Same(*d, set, unset))
+    d->sent[set] = d->sent[unset] = DescString{};
+}
+
+// Strings the terminal can't tell apart can't do different things: an ed
+// that is the entry's clear or el erases as that one does, an el that is
+// its clear the whole screen, so neither is used as itself.
+void DropAmbiguous(TerminalDescription* d) {
+  if (Same(*d, kDescEd, kDescClear) || Same(*d, kDescEd, kDescEl)) d->sent[kDescEd] = DescString{};
+  if (Same(*d, kDescEl, kDescClear)) d->sent[kDescEl] = DescString{};
+  // A cuf1 that prints (a space, as some entries give) writes over the cell
+  // it passes: no move over one that shows something.
+  std::string_view right = DescBytes(*d, d->sent[kDescCuf1]);
+  if (right.size() == 1 && right[0] >= 0x20 && right[0] < 0x7f) d->sent[kDescCuf1] = DescString{};
+}
+
+// Whether the colours' strings tell each of count colours apart.
+bool Distinct(const TerminalDescription& d, const DescString* colours, int count) {
+  for (int a = 0; a < count; ++a)
+    for (int b = a + 1; b < count; ++b)
+      if (DescBytes(d, colours[a]) == DescBytes(d, colours[b])) return false;
+  return true;
 }
 
 // A string that takes no parameters, as it is sent: its padding left out.
@@ -133,6 +159,8 @@ void PrepareColours(TerminalDescription* d, std::string* scratch) {
     }
     if (!ok) d->colours = kDescNoColours;
   }
+  if (d->colours != kDescNoColours && (!Distinct(*d, d->foreground, foregrounds) || !Distinct(*d, d->background, 8)))
+    d->colours = kDescNoColours;
   if (d->colours == kDescNoColours) {
     DescDropColours(d);
     return;
@@ -153,9 +181,12 @@ bool SetafTakesRgb(TerminalDescription* d, std::string* scratch) {
 
 void Prepare(TerminalDescription* d, bool rgbFlag) {
   for (int cap = kDescFirstFixed; cap < kDescCapabilities; ++cap) d->sent[cap] = Unpadded(d, cap);
+  // Without am there is no autowrap to turn off, nor to turn back on.
+  if (!d->autowrap) d->sent[kDescRmam] = d->sent[kDescSmam] = DescString{};
   KeepPair(d, kDescRmam, kDescSmam);
   KeepPair(d, kDescCivis, kDescCnorm);
   KeepPair(d, kDescSmir, kDescRmir);
+  DropAmbiguous(d);
   // Room for any expansion, for the few made here.
   std::string scratch(kMaxExpansion + 1, '\0');
   const int origin[2] = {0, 0};

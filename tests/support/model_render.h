@@ -72,8 +72,9 @@ inline bool CornerLeft(const ModelEntry& entry, int columns) {
 }
 
 // The entry's colours as the renderer is to use them: 0 (none), 8 or 16.
+// None where its strings can't tell the colours apart.
 inline int ColoursOf(const ModelEntry& entry) {
-  if (entry.colors < 8 || !Has(entry, "setaf") || !Has(entry, "setab")) return 0;
+  if (entry.colors < 8 || !Has(entry, "setaf") || !Has(entry, "setab") || !ModelTellsColoursApart(entry)) return 0;
   return entry.colors >= 16 ? 16 : 8;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -49,6 +50,7 @@ struct ModelAction {
 
 struct ModelTable {
   bool sgr0ResetsColours = false;
+  bool coloursApart = true;  // each colour's string is its own
   // A trie of every string: node 0 the root; each node's action or -1.
   std::vector<int> actionOf{-1};
   std::unordered_map<uint64_t, int> edges;  // node << 8 | byte -> child
@@ -154,9 +156,12 @@ std::shared_ptr<const ModelTable> BuildTable(const ModelEntry& entry, int column
     auto found = entry.strings.find(name);
     return found == entry.strings.end() ? std::string() : found->second;
   };
-  // A string without parameters is sent as it stands.
+  // A string without parameters is sent as it stands. One that is a lone
+  // printable byte (a cuf1 of a space) prints as any glyph does.
   auto fixed = [&](const char* name, ModelAction action) {
-    if (!format(name).empty()) table->Add(Unpadded(format(name).c_str()), action);
+    std::string bytes = Unpadded(format(name).c_str());
+    bool prints = bytes.size() == 1 && bytes[0] >= 0x20 && bytes[0] < 0x7f;
+    if (!bytes.empty() && !prints) table->Add(bytes, action);
   };
   // Each value the string can take at this size: first through last.
   auto counted = [&](const char* name, ModelOp op, int first, int last) {
@@ -206,16 +211,19 @@ std::shared_ptr<const ModelTable> BuildTable(const ModelEntry& entry, int column
   for (const auto& [name, op, foreground] :
        {std::tuple("setaf", ModelOp::kForeground, true), std::tuple("setab", ModelOp::kBackground, false)}) {
     if (format(name).empty()) continue;
+    std::set<std::string> seen;
+    int used = std::min(entry.colors, foreground ? 16 : 8);
     for (int ansi = 0; ansi < std::min(entry.colors, 16); ++ansi) {
       std::string bytes = Expanded(format(name), ansi);
-      // With direct colour, a number that makes an RGB form is that RGB value.
-      if (!direct || !IsRgbForm(bytes, foreground)) table->Add(bytes, {op, ansi});
-    }
-    if (!direct) continue;
-    for (int colour = 0; colour < 16; ++colour) {
-      std::string bytes = Expanded(format(name), kPalette[colour]);
-      if (IsRgbForm(bytes, foreground))
-        table->Add(bytes, {op, (colour & 8) | (colour & 2) | (colour & 1) << 2 | (colour & 4) >> 2});
+      // With direct colour, a number that makes an RGB form is that RGB
+      // value: the colour is the palette's whose RGB value makes it.
+      if (direct && IsRgbForm(bytes, foreground)) {
+        int textMode = (ansi & 8) | (ansi & 2) | (ansi & 1) << 2 | (ansi & 4) >> 2;
+        bytes = Expanded(format(name), kPalette[textMode]);
+        if (!IsRgbForm(bytes, foreground)) continue;
+      }
+      table->Add(bytes, {op, ansi});
+      if (ansi < used && !seen.insert(bytes).second) table->coloursApart = false;
     }
   }
   return table;
@@ -630,6 +638,8 @@ const char* const kEntryStrings[] = {"cup",   "hpa",   "vpa",   "cuf",  "cub",  
                                      "civis", "cnorm", "smir",  "rmir", "ich1", "ich", "bel"};
 
 }  // namespace
+
+bool ModelTellsColoursApart(const ModelEntry& entry) { return TableFor(entry, 1, 1)->coloursApart; }
 
 std::optional<ModelEntry> ModelEntryFromDatabase(const std::string& name) {
   TERMINAL* previous = cur_term;

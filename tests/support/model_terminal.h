@@ -52,6 +52,10 @@ struct ModelEntry {
 // database lacks it. Leaves the library's current terminal as it was.
 std::optional<ModelEntry> ModelEntryFromDatabase(const std::string& name);
 
+// Whether entry gives each colour it has its own string: the sixteen (or as
+// many as it has) by setaf, eight by setab.
+bool ModelTellsColoursApart(const ModelEntry& entry);
+
 // A colour number standing for the terminal's default colour.
 constexpr int kModelDefault = -1;
 

@@ -44,7 +44,7 @@ RenderFront front;
 RenderOutput out;
 
 class Render : public ::testing::Test {
- protected:
+ public:
   // Draws on a columns x rows terminal of entry from here on: a blank
   // model, a white-on-blue grid of 80 x 25, nothing known of the terminal.
   // False where the database lacks the entry.
@@ -377,44 +377,194 @@ TEST_F(Render, TheCheapestMoveIsTheEntrysOwn) {
   }
 }
 
-// Session-like frames on every terminal: random edits, rows of picks, and
-// now and then the whole screen changed (cleared to one colour, or filled).
-// After each frame the terminal shows exactly the grid, and nothing outside
-// its entry reached it.
-TEST_F(Render, SessionLikeFramesAlwaysShowTheGrid) {
+// Session-like frames: random edits, rows of picks, and now and then the
+// whole screen changed (cleared to one colour, or filled). After each frame
+// the terminal shows exactly the grid, and nothing outside its entry
+// reached it. Returns every frame's bytes.
+std::string SessionLikeFrames(Render* test, const ModelTerminal& model, const ModelEntry& entry, bool utf8) {
   const uint8_t kAttributes[] = {0x1F, 0x1E, 0x9F, 0x0F, 0x4F, 0x17, 0x0E, 0xF1};
+  std::mt19937 random(8);
+  auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+  std::string all;
+  for (int frame = 0; frame < 200; ++frame) {
+    if (pick(15) == 0) {
+      uint8_t attribute = kAttributes[pick(8)];
+      bool fill = pick(3) == 0;
+      for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c)
+          grid.cells[r][c] = DeviceCell{static_cast<uint8_t>(fill ? 33 + pick(200) : ' '), attribute};
+    }
+    for (int edits = pick(12); edits > 0; --edits) {
+      int row = pick(25), column = pick(80);
+      int length = std::min(pick(pick(3) ? 12 : 80) + 1, 80 - column);
+      uint8_t attribute = kAttributes[pick(8)];
+      bool blanks = pick(2);
+      for (int k = 0; k < length; ++k) {
+        uint8_t character = blanks ? (pick(4) ? ' ' : 0) : static_cast<uint8_t>(pick(256));
+        uint8_t shade = blanks ? static_cast<uint8_t>((attribute & 0x70) | pick(16) | (pick(2) << 7)) : attribute;
+        grid.cells[row][column + k] = DeviceCell{character, shade};
+      }
+    }
+    grid.cursorColumn = pick(82) - 1;
+    grid.cursorRow = pick(26);
+    all += test->Frame();
+    EXPECT_EQ(Mismatch(model, entry, grid, utf8), "") << "frame " << frame;
+    if (::testing::Test::HasFailure()) break;
+  }
+  return all;
+}
+
+TEST_F(Render, SessionLikeFramesAlwaysShowTheGrid) {
   for (const std::string& name : kTerminals)
     for (bool utf8 : {true, false}) {
       if (!On(name, 80, 25, utf8)) continue;
       SCOPED_TRACE(name + (utf8 ? " UTF-8" : " ASCII"));
       model_.FillJunk(11);
-      std::mt19937 random(8);
-      auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
-      for (int frame = 0; frame < 200; ++frame) {
-        if (pick(15) == 0) {
-          uint8_t attribute = kAttributes[pick(8)];
-          bool fill = pick(3) == 0;
-          for (int r = 0; r < 25; ++r)
-            for (int c = 0; c < 80; ++c)
-              grid.cells[r][c] = DeviceCell{static_cast<uint8_t>(fill ? 33 + pick(200) : ' '), attribute};
-        }
-        for (int edits = pick(12); edits > 0; --edits) {
-          int row = pick(25), column = pick(80);
-          int length = std::min(pick(pick(3) ? 12 : 80) + 1, 80 - column);
-          uint8_t attribute = kAttributes[pick(8)];
-          bool blanks = pick(2);
-          for (int k = 0; k < length; ++k) {
-            uint8_t character = blanks ? (pick(4) ? ' ' : 0) : static_cast<uint8_t>(pick(256));
-            uint8_t shade = blanks ? static_cast<uint8_t>((attribute & 0x70) | pick(16) | (pick(2) << 7)) : attribute;
-            grid.cells[row][column + k] = DeviceCell{character, shade};
-          }
-        }
-        grid.cursorColumn = pick(82) - 1;
-        grid.cursorRow = pick(26);
-        Frame();
-        ASSERT_EQ(Mismatch(model_, entry_, grid, utf8), "") << "frame " << frame;
-      }
+      SessionLikeFrames(this, model_, entry_, utf8);
     }
+}
+
+// Entries of the forms the common ones lack, each as the database gives it.
+// xterm-direct: xterm's strings, setaf and setab taking RGB values beyond
+// the eight of its own palette.
+ModelEntry XtermDirect(const ModelEntry& xterm) {
+  ModelEntry entry = xterm;
+  entry.rgb = true;
+  entry.colors = 1 << 24;
+  entry.strings["setaf"] = "\x1b[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m";
+  entry.strings["setab"] = "\x1b[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m";
+  return entry;
+}
+
+// viewdata, a terminal of 40 x 24: a cup of 249 bytes that counts rows in
+// LFs and columns in tabs (its cuf1), and one-byte strings for the
+// cursor's visibility.
+ModelEntry Viewdata() {
+  auto when = [](const char* parameter, const char* test, int count, char byte) {
+    return std::string("%?") + parameter + test + "%t" + std::string(static_cast<size_t>(count), byte) + "%;";
+  };
+  std::string cup = "\x1e" + when("%p1", "%{07}%>", 8, '\n') + when("%p1", "%{15}%>", 8, '\n') +
+                    when("%p1", "%{4}%&", 4, '\n') + when("%p1", "%{2}%&", 2, '\n') + when("%p1", "%{1}%&", 1, '\n');
+  for (const char* test : {"%{07}%>", "%{15}%>", "%{23}%>", "%{31}%>"}) cup += when("%p2", test, 8, '\t');
+  cup += when("%p2", "%{4}%&", 4, '\t') + when("%p2", "%{2}%&", 2, '\t') + when("%p2", "%{1}%&", 1, '\t');
+  ModelEntry entry;
+  entry.autowrap = true;
+  entry.strings = {{"cup", cup},   {"civis", "\x14"}, {"cnorm", "\x11"}, {"clear", "\x0c"}, {"cr", "\r"},
+                   {"cub1", "\b"}, {"cud1", "\n"},    {"cuf1", "\t"},    {"cuu1", "\x0b"},  {"home", "\x1e"}};
+  return entry;
+}
+
+// st52-color: sixteen colours, setaf and setab of 220 bytes each, a chain
+// of conditionals.
+ModelEntry St52Color() {
+  auto colour = [](const char* start) {
+    const char* codes = "123>475089:;<=6";
+    std::string format = start;
+    for (int c = 0; c < 15; ++c)
+      format += std::string(c ? "%e" : "%?") + "%p1%{" + std::to_string(c) + "}%=%t" + codes[c];
+    return format + "%e?";
+  };
+  ModelEntry entry;
+  entry.autowrap = entry.erasesInColour = true;
+  entry.colors = 16;
+  entry.strings = {{"cup", "\x1bY%p1%' '%+%c%p2%' '%+%c"},
+                   {"setaf", colour("\x1b"
+                                    "b")},
+                   {"setab", colour("\x1b"
+                                    "c")},
+                   {"sgr0", "\x1bq"},
+                   {"civis",
+                    "\x1b"
+                    "f"},
+                   {"cnorm",
+                    "\x1b"
+                    "e"},
+                   {"clear",
+                    "\x1b"
+                    "E"},
+                   {"ed", "\x1bJ"},
+                   {"el", "\x1bK"},
+                   {"home", "\x1bH"},
+                   {"cr", "\r"},
+                   {"ind", "\n"},
+                   {"cud1",
+                    "\x1b"
+                    "B"},
+                   {"cuu1",
+                    "\x1b"
+                    "A"},
+                   {"cuf1",
+                    "\x1b"
+                    "C"},
+                   {"cub1",
+                    "\x1b"
+                    "D"},
+                   {"ri", "\x1bI"}};
+  return entry;
+}
+
+// tek4105a: codes of the parameter language in strings that take none
+// (its civis and cnorm), which go as they stand.
+ModelEntry Tek4105a() {
+  ModelEntry entry;
+  entry.strings = {{"cup", "\x1b[%i%p1%d;%p2%dH"},
+                   {"civis", "\x1b%!0\x1bTD00\x1b%!1"},
+                   {"cnorm", "\x1b%!0\x1bTD10\x1b%!1"},
+                   {"clear", "\x1b[H\x1b[J"},
+                   {"ed", "\x1b[J"},
+                   {"el", "\x1b[K"},
+                   {"ech", "\x1b[%p1%dX"},
+                   {"cr", "\r"},
+                   {"cud1", "\n"},
+                   {"cuf", "\x1b[%p1%dC"},
+                   {"cuf1", "\x1b[C"},
+                   {"cub1", "\b"},
+                   {"cuu1", "\x1bM"},
+                   {"sgr0", "\x1b[m"}};
+  return entry;
+}
+
+TEST_F(Render, EntriesOfEveryLengthAndForm) {
+  std::optional<ModelEntry> xterm = ModelEntryFromDatabase("xterm-256color");
+  if (!xterm) GTEST_SKIP() << "the database lacks xterm-256color";
+  struct Case {
+    const char* name;
+    ModelEntry entry;
+    int columns, rows;
+    std::vector<std::string> holds;  // what the frames send
+    std::vector<std::string> lacks;  // what they never send
+  } cases[] = {
+      {"xterm-direct", XtermDirect(*xterm), 80, 25, {"\x1b[38:2::255:255:255m", "\x1b[44m"}, {"38:2::0:0:"}},
+      {"viewdata", Viewdata(), 40, 24, {"\x14", "\x11"}, {}},
+      {"st52-color",
+       St52Color(),
+       80,
+       25,
+       {"\x1b"
+        "b?",
+        "\x1b"
+        "c4"},
+       {}},
+      {"tek4105a",
+       Tek4105a(),
+       80,
+       25,
+       {"\x1b%!0\x1bTD00\x1b%!1", "\x1b%!0\x1bTD10\x1b%!1"},
+       {"\x1b"
+        "0\x1bTD00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnEntry(c.entry, c.columns, c.rows, c.name);
+    EXPECT_TRUE(description_.placesCursor);
+    EXPECT_EQ(description_.colours != kDescNoColours, model_render::ColoursOf(c.entry) > 0);
+    model_.FillJunk(12);
+    std::string all = SessionLikeFrames(this, model_, entry_, true);
+    for (const std::string& held : c.holds)
+      EXPECT_NE(all.find(held), std::string::npos) << ::testing::PrintToString(held);
+    for (const std::string& lacked : c.lacks)
+      EXPECT_EQ(all.find(lacked), std::string::npos) << ::testing::PrintToString(lacked);
+  }
 }
 
 // Whether bytes hold an SGR: ESC [, digits and semicolons, m.
@@ -448,6 +598,75 @@ TEST_F(Render, NoColourBytesWithoutColours) {
     Write(0, 3, "some text", 0x2A);
     EXPECT_EQ(Frame(), "") << name;
   }
+}
+
+// Where no colour is ever sent, an erase leaves just the blanks the grid
+// asks for, with bce or without: the start screen costs the few bytes of
+// its text and moves, as on a terminal that erases in colour, rather than
+// a space for every blank.
+void StartScreen() {
+  Write(22, 1, "Pick 6 TAVEK Random Number Generator");
+  Write(28, 4, "Version 3.0 - 12/05/93");
+  Write(19, 6, "Enter the Upper Number of your TAVEK > ");
+  grid.cursorColumn = 58;
+  grid.cursorRow = 6;
+}
+
+TEST_F(Render, WithoutColoursBlanksAreErased) {
+  ASSERT_TRUE(On("xterm-256color"));
+  StartScreen();
+  size_t xterm = Frame().size();
+  std::optional<ModelEntry> plainXterm = ModelEntryFromDatabase("xterm-256color");
+  plainXterm->colors = 0;
+  struct Case {
+    const char* name;
+    std::optional<ModelEntry> entry;
+  } cases[] = {{"vt100", ModelEntryFromDatabase("vt100")},
+               {"vt52", ModelEntryFromDatabase("vt52")},
+               {"adm3a", ModelEntryFromDatabase("adm3a")},
+               {"xterm-256color without colours", plainXterm}};
+  for (const Case& c : cases) {
+    if (!c.entry) continue;
+    OnEntry(*c.entry, 80, 25, c.name);
+    model_.FillJunk(5);
+    StartScreen();
+    std::string bytes = Frame();
+    ExpectShowsGrid();
+    EXPECT_NE(bytes.find(Sent("clear")), std::string::npos) << c.name << ": " << bytes;
+    EXPECT_LT(bytes.size(), xterm + 40) << c.name << ": " << bytes;
+    // A run of blanks to the row's end, erased where that is shorter.
+    Write(60, 10, "some words");
+    Frame();
+    Write(60, 10, "          ");
+    bytes = Frame();
+    ExpectShowsGrid();
+    if (!Sent("el").empty()) {
+      EXPECT_NE(bytes.find(Sent("el")), std::string::npos) << c.name << ": " << bytes;
+    }
+  }
+}
+
+// A user's NO_COLOR: a terminal with colours drawn as one without, its
+// erases included.
+TEST_F(Render, ColoursDroppedDrawAsWithoutColours) {
+  std::optional<ModelEntry> xterm = ModelEntryFromDatabase("xterm-256color");
+  if (!xterm) GTEST_SKIP() << "the database lacks xterm-256color";
+  ModelEntry entry = *xterm;
+  entry.colors = 0;  // the model shows no colours either
+  OnEntry(entry);
+  description_ = model_render::DescriptionOf(*xterm);
+  DescDropColours(&description_);
+  model_.FillJunk(7);
+  StartScreen();
+  std::string all = Frame();
+  Write(0, 12, "bright", 0x1E);
+  Write(0, 13, "blinking", 0x9F);
+  all += Frame();
+  ExpectShowsGrid();
+  EXPECT_FALSE(HasSgr(all)) << all;
+  EXPECT_NE(all.find("\x1b[H\x1b[2J"), std::string::npos) << all;
+  RenderRestore(&description_, &front, &out);
+  EXPECT_EQ(std::string(out.bytes, out.size), "\x1b(B\x1b[m\x1b[?7h") << "sgr0 alone gives plain text back";
 }
 
 TEST_F(Render, BlankScreenOnATerminalThatErasesInColourIsOneClear) {
@@ -571,22 +790,40 @@ TEST_F(Render, CursorIsHiddenWhileMoreThanOneRowIsDrawn) {
   EXPECT_EQ(Frame().find("\x1b[?25l"), std::string::npos) << "the built-in dialect hides nothing";
 }
 
-// After the terminal grows, the cells the grid doesn't cover show nothing
-// of an earlier picture: blank, in the default colours.
-TEST_F(Render, GrownTerminalIsErasedOutsideTheGrid) {
-  for (const std::string& name : kTerminals) {
-    if (!On(name, 100, 30)) continue;
-    model_.FillJunk(3);
-    Write(10, 5, "hello");
-    Write(0, 24, std::string(80, 'x'));
-    Frame();
-    ExpectShowsGrid();
-    for (int r = 0; r < 30; ++r)
-      for (int c = r < 25 ? 80 : 0; c < 100; ++c) {
-        ASSERT_EQ(model_.Cell(c, r).glyph, U' ') << name << " " << c << "," << r;
-        ASSERT_EQ(model_.Cell(c, r).background, kModelDefault) << name << " " << c << "," << r;
-      }
-  }
+// On a terminal larger than the grid, the cells the grid doesn't cover show
+// nothing of an earlier picture: blank, in the default colours, at any
+// width the grid's sizes could not hold.
+TEST_F(Render, LargerTerminalIsErasedOutsideTheGrid) {
+  for (auto [columns, rows] : {std::pair(100, 30), std::pair(300, 100)})
+    for (const std::string& name : kTerminals) {
+      if (!On(name, columns, rows)) continue;
+      model_.FillJunk(3);
+      Write(10, 5, "hello");
+      Write(0, 24, std::string(80, 'x'));
+      Frame();
+      ExpectShowsGrid();
+      for (int r = 0; r < rows; ++r)
+        for (int c = r < 25 ? 80 : 0; c < columns; ++c) {
+          ASSERT_EQ(model_.Cell(c, r).glyph, U' ') << name << " " << c << "," << r;
+          ASSERT_EQ(model_.Cell(c, r).background, kModelDefault) << name << " " << c << "," << r;
+        }
+    }
+}
+
+// The largest size a terminal reports: the room made for the grid's 80 x 25
+// is all a frame, the notice and the way out take, whatever the size.
+TEST_F(Render, TheLargestTerminalTakesNoMoreRoomThanTheGrid) {
+  ASSERT_TRUE(On("xterm-256color", 80, 25));
+  RenderTarget target{65535, 65535, true, &description_};
+  RenderFrame(grid, 16, &front, target, &out);
+  EXPECT_FALSE(out.overflow);
+  std::string bytes(out.bytes, out.size);
+  EXPECT_NE(bytes.find("\x1b[H\x1b[2J"), std::string::npos) << "the whole screen erased";
+  EXPECT_LT(bytes.size(), 4000u);
+  RenderNotice("pick6 needs 80 x 25", 16, &front, target, &out);
+  EXPECT_FALSE(out.overflow);
+  RenderBelowPicture(&description_, 65535, &front, &out);
+  EXPECT_EQ(std::string(out.bytes, out.size), "\x1b(B\x1b[m\x1b[65535;1H\r\n");
 }
 
 // A terminal that wraps as soon as its last column is written, and can't
