@@ -10,7 +10,7 @@ WIN_BUILD  ?= build-win
 WIN_TEST_BUILD ?= build-win-test
 WINE_BUILD ?= build-wine
 FUZZ_SECONDS ?= 45
-FUZZ_TARGETS := keys dialogue render
+FUZZ_TARGETS := keys dialogue render params
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 

@@ -28,7 +28,7 @@ enum CodeKind {
 };
 
 struct NumberFormat {
-  bool left, plus, space, alternate, zero;
+  bool left, space, alternate, zero;
   int width;
   int precision;  // -1: none
   char conversion;
@@ -52,15 +52,18 @@ void ReadCount(const char** text, int* count) {
   for (; IsDigit(**text); ++*text) *count = *count >= kMaxCount ? kMaxCount : *count * 10 + (**text - '0');
 }
 
-// %[[:]flags][width[.precision]][doxX], from the byte after the '%'. Without
-// the ':' only the flags that are no operator ('#', ' ', '0') can lead.
+// %[flags][width[.precision]][doxX], from the byte after the '%', as the
+// terminfo library reads it: the flags '#', ' ' and '0' in any order, and
+// ':', after which '-' is one too (where "%-" alone is the operator). '+'
+// is no flag, as the library takes none: "%:+" is no code.
 bool ReadNumber(const char* text, Code* code) {
   NumberFormat f{};
   f.precision = -1;
-  bool colon = *text == ':';
-  if (colon) ++text;
+  bool colon = false;
   for (;; ++text) {
-    if (*text == '#')
+    if (*text == ':')
+      colon = true;
+    else if (*text == '#')
       f.alternate = true;
     else if (*text == ' ')
       f.space = true;
@@ -68,8 +71,6 @@ bool ReadNumber(const char* text, Code* code) {
       f.zero = true;
     else if (colon && *text == '-')
       f.left = true;
-    else if (colon && *text == '+')
-      f.plus = true;
     else
       break;
   }
@@ -213,7 +214,7 @@ void PutNumber(Output* out, int value, const NumberFormat& f) {
   if (f.conversion == 'o' && f.alternate && zeros == 0 && (count == 0 || digits[count - 1] != '0')) zeros = 1;
   char prefix[2];
   int prefixSize = 0;
-  if (isSigned && (value < 0 || f.plus || f.space)) prefix[prefixSize++] = value < 0 ? '-' : f.plus ? '+' : ' ';
+  if (isSigned && (value < 0 || f.space)) prefix[prefixSize++] = value < 0 ? '-' : ' ';
   if (!isSigned && f.conversion != 'o' && f.alternate && nonzero) {
     prefix[prefixSize++] = '0';
     prefix[prefixSize++] = f.conversion;

@@ -162,6 +162,7 @@ Frame RenderMakeFrame(const DeviceScreen* grid, RenderFront* front, const Render
 }
 
 void RenderAppend(Frame* f, const char* bytes, size_t size) {
+  if (size == 0) return;  // bytes may then be null
   if (f->out) {
     // RenderReserve made room for the worst frame; more is a fault here.
     assert(f->size + size <= f->out->capacity);

@@ -72,8 +72,9 @@ TEST(CodecParams, NumbersAsPrintfWritesThem) {
       {"%p1%03.1d|", {5}, "  5|"},  // a precision turns zero padding off
       {"%p1%.0d|%p1%d|", {0}, "|0|"},
       {"%p1%:-5d|%p1%:- 5d|", {42}, "42   | 42  |"},
-      {"%p1%:+d,%p1% d", {42}, "+42, 42"},
-      {"%p1%:+d,%p1% d", {-42}, "-42,-42"},
+      {"%p1% d,%p1%: -4d|", {42}, " 42, 42 |"},
+      {"%p1% d", {-42}, "-42"},
+      {"%p1%#:x,%p1%:#:-5x|,%p1%0#5x", {42}, "0x2a,0x2a |,0x02a"},  // ':' among the flags
       {"%p1%#x,%p1%#X,%p1%#o,%p1%:-#6x|", {255}, "0xff,0XFF,0377,0xff  |"},
       {"%p1%#x,%p1%#o,%p1%#.0o", {0}, "0,0,0"},
       {"%p1%10.5x|", {255}, "     000ff|"},
@@ -175,6 +176,9 @@ TEST(CodecParams, FailuresReportedNotGuessed) {
       {"%'", {}, nullptr},
       {"%5c", {65}, nullptr},
       {"%:-5q", {1}, nullptr},
+      {"%p1%:+d", {1}, nullptr},   // no '+' flag, as the library has none
+      {"%p1%#-5x", {1}, nullptr},  // '-' a flag only after ':'
+
       {"%?%p1%t%z%;", {0}, nullptr},
   });
   std::string deep;
