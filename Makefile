@@ -27,7 +27,7 @@ FORMAT_FILES := $(shell find main.cpp command_line.cpp command_line.h status dev
                   -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
 .PHONY: run program program-all install package test tools-check unit format format-check build build-asan fuzz \
-        bench windows windows-package wine-test clean
+        bench sweep windows windows-package wine-test clean
 
 # The program alone, so that a first run takes seconds.
 run: program
@@ -137,6 +137,11 @@ wine-test:
 # Figures, not tests: output bytes, system calls per key, start-up (bench/README.md).
 bench: build
 	python3 bench/run_bench.py $(BUILD)/pick6
+
+# A whole session on every entry of the installed terminfo database that
+# has cup, through the model terminal: the entries not right, with why.
+sweep: build
+	toe -a | cut -f1 | sed 's/ *$$//' | sort -u | $(BUILD)/tests/entry_sweep || true
 
 clean:
 	rm -rf $(PROGRAM_BUILD) $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WIN_TEST_BUILD) $(WINE_BUILD) \
