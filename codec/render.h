@@ -56,8 +56,8 @@ struct RenderOutput {
 // glyph, and a few of the description's strings around them. Allocates
 // only where more room is needed, so that the caller does it when it
 // starts and when the terminal grows, never while the dialogue waits for a
-// frame; a front given more room is invalidated. False, with everything as
-// it was, where memory runs out.
+// frame; a front given more room is invalidated. False where memory runs
+// out (what room was made stays).
 bool RenderReserve(int columns, int rows, int bells, const TerminalDescription* terminal, RenderFront* front,
                    RenderOutput* out);
 
