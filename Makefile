@@ -18,7 +18,7 @@ WEB_TEST_BUILD := build-wasm-test
 WEB_E2E_BUILD := build-web-e2e
 WEB_PORT   ?= 8000
 FUZZ_SECONDS ?= 45
-FUZZ_TARGETS := keys dialogue render  # the targets of the fuzz preset
+FUZZ_TARGETS := keys dialogue render params  # the targets of the fuzz preset
 # GNU's prefix= names the prefix as PREFIX= does.
 PREFIX     ?= $(or $(prefix),/usr/local)
 DESTDIR    ?=
@@ -43,8 +43,8 @@ FORMAT_FILES := $(shell find main.cpp command_line.cpp command_line.h status pos
                   winconsole web random journal dialogue tests bench \
                   -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
-.PHONY: run program program-all install uninstall package test tools-check unit format format-check build build-asan fuzz \
-        bench windows windows-package wine-test web web-serve web-package web-test clean
+.PHONY: run program program-all install uninstall package test tools-check unit format format-check build build-asan \
+        fuzz bench sweep windows windows-package wine-test web web-serve web-package web-test clean
 
 # The program alone, so that a first run takes seconds.
 run: program
@@ -190,6 +190,11 @@ web-test:
 # Figures, not tests: output bytes, system calls per key, start-up (bench/README.md).
 bench: build
 	python3 bench/run_bench.py $(BUILD)/pick6
+
+# A whole session on every entry of the installed terminfo database that
+# has cup, through the model terminal: the entries not right, with why.
+sweep: build
+	toe -a | cut -f1 | sed 's/ *$$//' | sort -u | $(BUILD)/tests/entry_sweep || true
 
 clean:
 	rm -rf $(PROGRAM_BUILD) $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WIN_TEST_BUILD) $(WINE_BUILD) \

@@ -21,9 +21,9 @@ struct TermSession {
   int columns;    // the terminal's current size
   int rows;
   TerminalDescription description;  // read once at start
-  // What gives the terminal back, made at start so that the crash handler
-  // only writes it.
-  char restore[kRenderShortMax];
+  // What gives the terminal back whatever it shows, made at start so that
+  // the crash handler only writes it.
+  char* restore;
   size_t restoreSize;
   bool noticeShown;      // the notice for a too small terminal is up, at the current size
   BackendEndHook atEnd;  // start-up's, run once the terminal is restored

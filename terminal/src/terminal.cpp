@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "backend.h"
 #include "description.h"
@@ -47,11 +49,14 @@ bool Send(const char* bytes, size_t size) {
 }
 
 void PutSettingsBack() {
-  // Ending by a signal on a terminal that takes nothing, what it has not
-  // taken of the picture is dropped to make room for the restore.
-  if (!Send(session.restore, session.restoreSize) && session.endingBySignal) {
+  // Only what the terminal may still need: not the colours a move below the
+  // picture has reset, nor the cursor a whole frame has shown again. Ending
+  // by a signal on a terminal that takes nothing, what it has not taken of
+  // the picture is dropped to make room for the restore.
+  RenderRestore(&session.description, &front, &output);
+  if (!Send(output.bytes, output.size) && session.endingBySignal) {
     SysFlushQueue(session.output, TCOFLUSH);
-    Send(session.restore, session.restoreSize);
+    Send(output.bytes, output.size);
   }
   // At once, rather than after the output has drained, which may be never.
   SysSetAttributes(STDOUT_FILENO, TCSANOW, &session.saved);
@@ -172,8 +177,8 @@ void TermRepaintAll() {
 }
 
 void TermMoveBelowPicture() {
-  char bytes[kRenderShortMax];
-  Send(bytes, RenderBelowPicture(&session.description, session.rows, bytes));
+  RenderBelowPicture(&session.description, session.rows, &front, &output);
+  Send(output.bytes, output.size);
 }
 
 bool TermTooSmall() { return BackendTooSmall(session.columns, session.rows); }
@@ -188,6 +193,9 @@ int BackendCheck() {
   if (!InputIsTerminal()) return BackendRefuse("standard input is not a terminal");
   const char* type = std::getenv("TERM");
   session.description = TermReadDescription(type);
+  // NO_COLOR set and not empty: the user asks for no colour at all.
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour && *noColour) DescDropColours(&session.description);
   if (!session.description.placesCursor) {
     std::fprintf(stderr, "pick6: this terminal (TERM=%s) cannot place the cursor\n", type ? type : "");
     return kExitUnusable;
@@ -202,7 +210,17 @@ int BackendStart(BackendEndHook atEnd) {
   if (!checked)
     if (int status = BackendCheck()) return status;
   if (SysGetAttributes(STDOUT_FILENO, &session.saved) != 0) return BackendRefuse("cannot read the terminal's settings");
-  session.restoreSize = RenderRestore(&session.description, session.restore);
+  // The renderer's room for the picture of 80 x 25, made once here; the
+  // rest of a larger terminal is only ever erased, whatever its size.
+  if (!RenderReserve(kBackendNeededColumns, kBackendNeededRows, kBackendMaxBells, &session.description, &front,
+                     &output))
+    return BackendRefuse("not enough memory");
+  // The restore for a crash, which nothing is known of: every string.
+  RenderRestore(&session.description, nullptr, &output);
+  session.restore = new (std::nothrow) char[output.size + 1];
+  if (!session.restore) return BackendRefuse("not enough memory");
+  std::memcpy(session.restore, output.bytes, output.size);
+  session.restoreSize = output.size;
   session.atEnd = atEnd;
   if (SigStart(CrashRestore) != 0) return BackendRefuse("cannot set up signal handling");
   std::atexit(BackendRestore);
@@ -213,7 +231,10 @@ int BackendStart(BackendEndHook atEnd) {
   if (!TermEnterRawMode()) return BackendRefuse("cannot set the terminal to raw mode");
   session.active = true;
   crashRestoreArmed = 1;
-  DevReset(std::min(session.columns, kDeviceMaxColumns), std::min(session.rows, kDeviceMaxRows));
+  // The picture is the dialogue's 80 x 25 at any size: the rest of the
+  // terminal is erased in its own colours, whether it was large at start or
+  // grew later.
+  DevReset(kBackendNeededColumns, kBackendNeededRows);
   DevSetCellsReadable(false);  // a terminal can't be asked for a cell
   DevAttachKeySource(TermReadKey);
   return 0;

@@ -23,12 +23,10 @@ constexpr RenderTarget kWidget{kBackendNeededColumns, kBackendNeededRows, true, 
 struct WebSession {
   bool active;           // the widget is ours and not yet given back
   BackendEndHook atEnd;  // start-up's, run once the widget is given back
-  // What the widget shows, and the frame built for it: allocated at start,
-  // the frame's room being sized for the largest grid.
-  RenderFront* front;
-  RenderOutput* output;
-  char restore[kRenderShortMax];  // what gives the widget back its modes
-  size_t restoreSize;
+  // What the widget shows, and the frame built for it: their room made at
+  // start, for the widget's 80 x 25.
+  RenderFront front;
+  RenderOutput output;
   WebInput input;
 };
 
@@ -103,11 +101,8 @@ void BackendRowsOutput() {}
 int BackendCheck() { return 0; }
 
 int BackendStart(BackendEndHook atEnd) {
-  session.front = static_cast<RenderFront*>(std::malloc(sizeof(RenderFront)));
-  session.output = static_cast<RenderOutput*>(std::malloc(sizeof(RenderOutput)));
-  if (session.front == nullptr || session.output == nullptr) return BackendRefuse("not enough memory for the picture");
-  RenderInvalidate(session.front);
-  session.restoreSize = RenderRestore(nullptr, session.restore);
+  if (!RenderReserve(kWidget.columns, kWidget.rows, kBackendMaxBells, nullptr, &session.front, &session.output))
+    return BackendRefuse("not enough memory for the picture");
   session.atEnd = atEnd;
   WebInputStart(&session.input);
   DevReset(kWidget.columns, kWidget.rows);
@@ -119,8 +114,8 @@ int BackendStart(BackendEndHook atEnd) {
 
 void BackendFlush() {
   if (!session.active) return;
-  RenderFrame(DevScreen(), BackendBells(DevTakeBells()), session.front, kWidget, session.output);
-  Write(session.output->bytes, session.output->size);
+  RenderFrame(DevScreen(), BackendBells(DevTakeBells()), &session.front, kWidget, &session.output);
+  Write(session.output.bytes, session.output.size);
 }
 
 void BackendRestore() {
@@ -130,10 +125,11 @@ void BackendRestore() {
   // sign-off, where the page's offer to start again goes; any other way out
   // leaves it inside the picture.
   if (DevScreen().cursorColumn != 0) {
-    char below[kRenderShortMax];
-    Write(below, RenderBelowPicture(nullptr, kWidget.rows, below));
+    RenderBelowPicture(nullptr, kWidget.rows, &session.front, &session.output);
+    Write(session.output.bytes, session.output.size);
   }
-  Write(session.restore, session.restoreSize);
+  RenderRestore(nullptr, &session.front, &session.output);
+  Write(session.output.bytes, session.output.size);
   session.active = false;
 }
 
