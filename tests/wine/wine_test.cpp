@@ -86,6 +86,14 @@ void ResizeConsole(int columns, int rows) {
   ASSERT_EQ(result.status, 0) << "console_size failed";
 }
 
+// What the console's host does after the program, not the program's to
+// judge: the shell's line in whatever colours it leaves; and the sign-off
+// in the user's buffer, which Wine's console starts blank, on its first row.
+void ForWine(Player& player) {
+  player.LeaveTheShellsColours();
+  player.SignOffOnRow(1);
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -105,7 +113,7 @@ std::string PickText(const Pick& pick) {
 TEST(WineStartScreen, CellByCellInWhiteOnBlueWithTheCursorBehindThePrompt) {
   TmuxSession tmux;
   Player player(tmux);
-  player.LeaveTheShellsColours();
+  ForWine(player);
   Screen screen = Start(tmux, player);
   EXPECT_TRUE(screen.cursorVisible);
   for (int row = 1; row <= 25; ++row)
@@ -116,7 +124,7 @@ TEST(WineStartScreen, CellByCellInWhiteOnBlueWithTheCursorBehindThePrompt) {
 TEST(WineSession, KeepRejectFillAScreenStartTheNextAndQuit) {
   TmuxSession tmux;
   Player player(tmux);
-  player.LeaveTheShellsColours();
+  ForWine(player);
   StartAtRangeLine(tmux, player);
   player.Answer("x", 1);
   player.Answer(" ", 2);
@@ -136,7 +144,7 @@ TEST_P(WineTwoReads, EachReadAnswersTheNextWait) {
   const TwoReadKey& c = GetParam();
   TmuxSession tmux;
   Player player(tmux, c.rowsBefore < 0 ? 9 : 49, c.rowsBefore < 0 ? 9 : 49);
-  player.LeaveTheShellsColours();
+  ForWine(player);
   if (c.rowsBefore < 0) {
     Start(tmux, player);
     tmux.Type("9");
@@ -166,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, WineTwoReads, ::testing::ValuesIn(WineKeys()),
 TEST(WineResize, ASmallerWindowShowsTheNoticeAnswersNoKeyAndTheLargerOneTheExactPicture) {
   TmuxSession tmux;
   Player player(tmux);
-  player.LeaveTheShellsColours();
+  ForWine(player);
   StartAtRangeLine(tmux, player, {}, "", kResizedName);
   Screen before = player.Answer("kk", 2);
 
@@ -193,24 +201,20 @@ TEST(WineResize, ASmallerWindowShowsTheNoticeAnswersNoKeyAndTheLargerOneTheExact
   player.Quit();
 }
 
-TEST(WineInterrupt, CtrlCEndsWithTheInterruptStatusAndLeavesThePicture) {
+TEST(WineInterrupt, CtrlCEndsWithTheInterruptStatusAndGivesBackTheUsersBuffer) {
   TmuxSession tmux;
   Player player(tmux);
-  player.LeaveTheShellsColours();
+  ForWine(player);
   StartAtRangeLine(tmux, player);
   player.Answer("kk", 2);
   tmux.SendKey("C-c");
   ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, kInterruptStatus));
   std::string shellLine = "[exit " + std::to_string(kInterruptStatus) + "]";
-  Screen screen = tmux.WaitFor([&](const Screen& s) { return s.Find(shellLine).has_value(); });
-  // The shell's line comes below the picture, which scrolls up a row.
-  EXPECT_EQ(screen.Text(24), RowWith(7, kKeepPrompt)) << screen.Dump();
-  EXPECT_EQ(CheckPickRow(screen, 2, 49), "");
-  EXPECT_TRUE(screen.At(1, 2).HasAttribute(kWhiteOnBlue));
-  ASSERT_TRUE(screen.Find(shellLine));
-  EXPECT_EQ(*screen.Find(shellLine), std::make_pair(1, 25));
-  // The shell's line is in whatever colours the console's host left the
-  // terminal in as it ended (LeaveTheShellsColours).
+  // The picture went with pick6's own buffer: the user's, which Wine's
+  // console starts blank, is back as it was, the shell's line on its first
+  // row.
+  Screen screen = tmux.WaitFor([&](const Screen& s) { return CheckOnlyAtTopLeft(s, shellLine).empty(); });
+  EXPECT_EQ(CheckOnlyAtTopLeft(screen, shellLine), "") << screen.Dump();
   EXPECT_TRUE(screen.cursorVisible);
 }
 
@@ -274,7 +278,7 @@ TEST(WineClock, AFrozenSecondSeedsTheRowsOfLinuxPrint) {
 
   TmuxSession tmux;
   Player player(tmux);
-  player.LeaveTheShellsColours();
+  ForWine(player);
   StartAtRangeLine(tmux, player, kFrozenWine, faketime);
   Screen screen = player.Answer(Repeat("k", 20), 20);
   for (int row = 3; row <= 22; ++row)
@@ -287,7 +291,7 @@ TEST(WineClock, AFrozenSecondSeedsTheRowsOfLinuxPrint) {
 TEST(WineSave, KeptRowsAreLinesAsOnLinux) {
   TmuxSession tmux;
   Player player(tmux);
-  player.LeaveTheShellsColours();
+  ForWine(player);
   tmux.StartCommand(WineCommand("--save picks"), WineEnvironment());
   player.Until(CheckUpperPrompt);
   WaitForRawPane(tmux);
@@ -316,7 +320,7 @@ TEST(WineWrites, OnePerFrame) {
   TmuxSession tmux;
   tmux.StartCommand(WineCommand("2> stats"), WineEnvironment({"PICK6_CONSOLE_WRITES=1"}));
   Player player(tmux);
-  player.LeaveTheShellsColours();
+  ForWine(player);
   player.Until(CheckUpperPrompt);
   WaitForRawPane(tmux);
   player.EnterUpper("49\r", 49);
