@@ -255,26 +255,44 @@ INSTANTIATE_TEST_SUITE_P(
 // one made by another version of it and updates it on every start.
 const std::vector<std::string> kFrozenWine = {"TZ=UTC0", "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1"};
 
-// Under a frozen clock and TZ=UTC0, the first screen of picks is what the
-// Linux build's --print gives for the same second, and so is the Windows
-// build's --print, in the same lines ending in LF.
-TEST(WineClock, AFrozenSecondSeedsTheRowsOfLinuxPrint) {
-  const std::string frozen = "2024-03-04 20:15:07";
-  const std::string faketime = ShellQuote(PICK6_FAKETIME) + " -f " + ShellQuote(frozen) + " ";
-  RunResult onLinux =
-      e2e::Run({"sh", "-c", "TZ=UTC0 exec " + faketime + TmuxSession::Pick6Command("--print 49 20")}, "/dev/null");
-  std::vector<std::string> rows = Lines(onLinux.output);
-  ASSERT_EQ(rows.size(), 20u) << onLinux.output;
+// Linux's and Windows' --print under the same frozen second and TZ; the
+// rows' lines, and the Windows run's status and raw output.
+struct PrintPair {
+  std::vector<std::string> linux;
+  RunResult windows;
+};
 
+PrintPair PrintOnBoth(const std::string& faketime, const std::string& tz) {
+  std::string zone = "TZ=" + ShellQuote(tz) + " ";
+  RunResult onLinux =
+      e2e::Run({"sh", "-c", zone + "exec " + faketime + TmuxSession::Pick6Command("--print 49 20")}, "/dev/null");
   RunResult windows =
       e2e::Run({"sh", "-c",
-                "TZ=UTC0 FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 WINEPREFIX=" + ShellQuote(PICK6_WINE_PREFIX) +
+                zone + "FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 WINEPREFIX=" + ShellQuote(PICK6_WINE_PREFIX) +
                     " WINEDEBUG=-all " + faketime + ShellQuote(PICK6_WINE64) + " " + ShellQuote(PICK6_WINDOWS_EXE) +
                     " --print 49 20"},
                "/dev/null");
-  EXPECT_EQ(windows.status, 0);
-  EXPECT_EQ(Lines(windows.output), rows);
-  EXPECT_EQ(windows.output.find('\r'), std::string::npos) << "lines end in LF, as on Linux";
+  return PrintPair{Lines(onLinux.output), windows};
+}
+
+// Under a frozen clock, the rows of --print are the same on both builds for
+// the same TZ, which pick6 reads by its own rules on both, whatever the C
+// library would make of it; and under TZ=UTC0 the first screen of picks is
+// what Linux's --print gives for that second.
+TEST(WineClock, AFrozenSecondSeedsTheRowsOfLinuxPrint) {
+  const std::string frozen = "2024-07-04 20:15:07";
+  const std::string faketime = ShellQuote(PICK6_FAKETIME) + " -f " + ShellQuote(frozen) + " ";
+  for (const char* tz : {"Europe/Berlin", "America/New_York", "garbage", "EST5EDT", "JST-9"}) {
+    PrintPair rows = PrintOnBoth(faketime, tz);
+    ASSERT_EQ(rows.linux.size(), 20u) << tz;
+    EXPECT_EQ(rows.windows.status, 0) << tz;
+    EXPECT_EQ(Lines(rows.windows.output), rows.linux) << tz;
+  }
+  PrintPair rows = PrintOnBoth(faketime, "UTC0");
+  ASSERT_EQ(rows.linux.size(), 20u);
+  EXPECT_EQ(rows.windows.status, 0);
+  EXPECT_EQ(Lines(rows.windows.output), rows.linux);
+  EXPECT_EQ(rows.windows.output.find('\r'), std::string::npos) << "lines end in LF, as on Linux";
 
   TmuxSession tmux;
   Player player(tmux);
@@ -282,7 +300,7 @@ TEST(WineClock, AFrozenSecondSeedsTheRowsOfLinuxPrint) {
   StartAtRangeLine(tmux, player, kFrozenWine, faketime);
   Screen screen = player.Answer(Repeat("k", 20), 20);
   for (int row = 3; row <= 22; ++row)
-    EXPECT_EQ(PickText(ReadPick(screen, row)), rows[static_cast<size_t>(row - 3)]) << "row " << row;
+    EXPECT_EQ(PickText(ReadPick(screen, row)), rows.linux[static_cast<size_t>(row - 3)]) << "row " << row;
   player.Quit();
 }
 
