@@ -45,6 +45,10 @@ int BackendRefuse(const char* message);
 // terminal", "a console window"), columns x rows what it is.
 int BackendRefuseSize(const char* what, int columns, int rows);
 
+// Whether a write to standard output that failed with errno error failed
+// because nothing reads it any more: a pipe whose reader closed it.
+bool BackendReaderGone(int error);
+
 // Counts a failed read in *failedReads; true once there have been
 // kBackendMaxFailedReads in a row, when the run is to end. A read that
 // succeeds sets the count back to 0.

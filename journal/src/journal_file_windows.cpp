@@ -45,11 +45,19 @@ bool Widen(const char* text, std::wstring* wide) {
   return true;
 }
 
-// Whether handle is a console, the one device whose lines would write over
-// the picture; NUL, a serial port or a printer takes them as a file does.
-bool IsConsole(HANDLE handle) {
+// Whether the device open at handle is a console, the one device whose
+// lines would write over the picture: NUL, a serial port or a printer takes
+// them as a file does. GetConsoleMode needs read access, which the append
+// handle lacks: a handle of its own asks it.
+bool IsConsole(const wchar_t* path, HANDLE handle) {
+  if (GetFileType(handle) != FILE_TYPE_CHAR) return false;
+  HANDLE probe =
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return false;
   DWORD mode = 0;
-  return GetConsoleMode(handle, &mode) != FALSE;
+  bool console = GetConsoleMode(probe, &mode) != FALSE;
+  CloseHandle(probe);
+  return console;
 }
 
 LONGLONG SizeOf(HANDLE handle) {
@@ -86,7 +94,7 @@ int JournalFileOpen(const char* path, JournalFile* file, bool* endsInsideALine) 
   HANDLE handle = CreateFileW(name.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return ErrnoOf(GetLastError());
-  if (IsConsole(handle)) {
+  if (IsConsole(name.c_str(), handle)) {
     CloseHandle(handle);
     return kJournalIsTerminal;
   }

@@ -2,6 +2,9 @@
 // NAME (as pick6.exe) to a window and buffer of COLUMNS x ROWS, as a person
 // resizing its window would. For the end-to-end tests under Wine, whose
 // console in a terminal keeps the size the terminal had at its start.
+// console_size NAME COLUMNS ROWS TOP: makes the buffer COLUMNS x ROWS and
+// moves the window, its size kept, to start at row TOP, as a person
+// enlarging the buffer in the console's properties and scrolling would.
 // Exit status 0, or 1 with a line on standard error.
 #include <windows.h>
 // After windows.h, whose types it uses.
@@ -33,8 +36,8 @@ int Fail(const char* what) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 4) {
-    std::fputs("usage: console_size NAME COLUMNS ROWS\n", stderr);
+  if (argc != 4 && argc != 5) {
+    std::fputs("usage: console_size NAME COLUMNS ROWS [TOP]\n", stderr);
     return 1;
   }
   auto columns = static_cast<SHORT>(_wtoi(argv[2]));
@@ -47,6 +50,14 @@ int wmain(int argc, wchar_t** argv) {
                               OPEN_EXISTING, 0, nullptr);
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(output, &info)) return Fail("GetConsoleScreenBufferInfo");
+  if (argc == 5) {
+    auto top = static_cast<SHORT>(_wtoi(argv[4]));
+    SHORT height = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top);
+    SMALL_RECT moved{0, top, static_cast<SHORT>(columns - 1), static_cast<SHORT>(top + height)};
+    if (!SetConsoleScreenBufferSize(output, COORD{columns, rows})) return Fail("SetConsoleScreenBufferSize");
+    if (!SetConsoleWindowInfo(output, TRUE, &moved)) return Fail("SetConsoleWindowInfo");
+    return 0;
+  }
   // A buffer may not be smaller than its window: the window shrinks first
   // and grows last.
   SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};

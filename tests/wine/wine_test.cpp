@@ -30,11 +30,34 @@ namespace {
 constexpr int kInterruptStatus = 0x3A;
 
 // The one Wine prefix of the run (its wineserver started by the fixture),
-// and no debug output in the pane.
+// no debug output in the pane, and what Wine writes kept in the build
+// directory: its home, XDG directories and temporary files there, and no
+// menu entries made for the programs it runs (wine_prefix.sh sets the same).
+std::vector<std::string> WineVariables() {
+  const std::string home = PICK6_WINE_HOME;
+  return {std::string("WINEPREFIX=") + PICK6_WINE_PREFIX,
+          "WINEDEBUG=-all",
+          "WINEDLLOVERRIDES=winemenubuilder.exe=d",
+          "HOME=" + home,
+          "XDG_CONFIG_HOME=" + home + "/config",
+          "XDG_DATA_HOME=" + home + "/data",
+          "XDG_CACHE_HOME=" + home + "/cache",
+          "TMPDIR=" + home + "/tmp"};
+}
+
 std::vector<std::string> WineEnvironment(std::vector<std::string> more = {}) {
-  more.push_back(std::string("WINEPREFIX=") + PICK6_WINE_PREFIX);
-  more.push_back("WINEDEBUG=-all");
+  for (const std::string& variable : WineVariables()) more.push_back(variable);
   return more;
+}
+
+// The same as shell words, to go before a command.
+std::string WineShellVariables() {
+  std::string words;
+  for (const std::string& variable : WineVariables()) {
+    size_t equals = variable.find('=');
+    words += variable.substr(0, equals + 1) + ShellQuote(variable.substr(equals + 1)) + " ";
+  }
+  return words;
 }
 
 // pick6.exe's command line after `before` (a command that runs the words
@@ -78,11 +101,16 @@ Screen StartAtRangeLine(TmuxSession& tmux, Player& player, const std::vector<std
 // name: the resized one runs under a name of its own.
 constexpr char kResizedName[] = "pick6-resized.exe";
 
-// Resizes the window and buffer of the console of kResizedName.
-void ResizeConsole(int columns, int rows) {
-  RunResult result = Run({"env", std::string("WINEPREFIX=") + PICK6_WINE_PREFIX, "WINEDEBUG=-all", PICK6_WINE64,
-                          PICK6_CONSOLE_SIZE_EXE, kResizedName, std::to_string(columns), std::to_string(rows)},
-                         "/dev/null");
+// Resizes the window and buffer of the console of kResizedName; with top,
+// makes the buffer columns x rows and moves the window to row top.
+void ResizeConsole(int columns, int rows, int top = -1) {
+  std::vector<std::string> command = {"env"};
+  for (const std::string& variable : WineVariables()) command.push_back(variable);
+  for (const std::string& word : {std::string(PICK6_WINE64), std::string(PICK6_CONSOLE_SIZE_EXE),
+                                  std::string(kResizedName), std::to_string(columns), std::to_string(rows)})
+    command.push_back(word);
+  if (top >= 0) command.push_back(std::to_string(top));
+  RunResult result = Run(command, "/dev/null");
   ASSERT_EQ(result.status, 0) << "console_size failed";
 }
 
@@ -201,6 +229,42 @@ TEST(WineResize, ASmallerWindowShowsTheNoticeAnswersNoKeyAndTheLargerOneTheExact
   player.Quit();
 }
 
+// Started from a shell whose buffer is taller than its window, with the
+// window scrolled back into the history: pick6 draws in a buffer of its own,
+// follows it when that is made taller and its window moved, and on exit the
+// user's buffer holds its history as it was, the sign-off on the line below
+// it (console_shell.cpp, which reads the buffer back).
+TEST(WineBuffer, TheUsersTallerBufferKeepsItsHistoryAndGetsTheSignOff) {
+  TmuxSession tmux;
+  Player player(tmux);
+  ForWine(player);
+  tmux.StartCommand("cp " + ShellQuote(PICK6_WINDOWS_EXE) + " " + kResizedName + " && exec " +
+                        ShellQuote(PICK6_WINE64) + " " + ShellQuote(PICK6_CONSOLE_SHELL_EXE) + " buffer.txt " +
+                        kResizedName,
+                    WineEnvironment());
+  player.Until(CheckUpperPrompt);
+  WaitForRawPane(tmux);
+  player.EnterUpper("49\r", 49);
+  player.Answer("kk", 2);
+  // pick6's own buffer made 80 x 60, its window moved to rows 20-44: the
+  // picture is drawn whole where the window is.
+  ASSERT_NO_FATAL_FAILURE(ResizeConsole(80, 60, 20));
+  player.Answer("k", 3);
+  tmux.Type("q");
+  ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, 0));
+
+  std::vector<std::string> rows = Lines(tmux.ReadFile("buffer.txt"));
+  ASSERT_EQ(rows.size(), 60u) << tmux.ReadFile("buffer.txt");
+  for (int row = 0; row < 40; ++row) {
+    char history[32];
+    std::snprintf(history, sizeof history, "%d|history %02d|7", row, row + 1);
+    EXPECT_EQ(rows[static_cast<size_t>(row)], history);
+  }
+  EXPECT_TRUE(rows[40].starts_with("40|     " + std::string(kProgramTitle))) << rows[40];
+  EXPECT_TRUE(rows[40].ends_with("|f")) << rows[40] << ": not white on black";
+  for (int row = 41; row < 60; ++row) EXPECT_EQ(rows[static_cast<size_t>(row)], std::to_string(row) + "||7");
+}
+
 TEST(WineInterrupt, CtrlCEndsWithTheInterruptStatusAndGivesBackTheUsersBuffer) {
   TmuxSession tmux;
   Player player(tmux);
@@ -247,7 +311,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"StdoutIsAFile", 80, "> out", "pick6: standard output is not a console"},
                       Refusal{"StdinIsAFile", 80, "< /dev/null", "pick6: standard input is not a console"},
                       Refusal{"SaveInAMissingDirectory", 80, "--save missing/picks",
-                              "pick6: cannot append to missing/picks: No such file or directory"}),
+                              "pick6: cannot append to missing/picks: No such file or directory"},
+                      Refusal{"SaveToTheConsole", 80, "--save CON",
+                              "pick6: cannot append to CON: it is a terminal, where the rows would write over the "
+                              "picture"}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 // Wine under a frozen clock: its waits run on the monotonic clock, which
@@ -268,9 +335,8 @@ PrintPair PrintOnBoth(const std::string& faketime, const std::string& tz) {
       e2e::Run({"sh", "-c", zone + "exec " + faketime + TmuxSession::Pick6Command("--print 49 20")}, "/dev/null");
   RunResult windows =
       e2e::Run({"sh", "-c",
-                zone + "FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 WINEPREFIX=" + ShellQuote(PICK6_WINE_PREFIX) +
-                    " WINEDEBUG=-all " + faketime + ShellQuote(PICK6_WINE64) + " " + ShellQuote(PICK6_WINDOWS_EXE) +
-                    " --print 49 20"},
+                zone + "FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 " + WineShellVariables() + faketime +
+                    ShellQuote(PICK6_WINE64) + " " + ShellQuote(PICK6_WINDOWS_EXE) + " --print 49 20"},
                "/dev/null");
   return PrintPair{Lines(onLinux.output), windows};
 }
@@ -330,6 +396,59 @@ TEST(WineSave, KeptRowsAreLinesAsOnLinux) {
     EXPECT_TRUE(lines[i].ends_with(kept[i])) << lines[i];
     EXPECT_EQ(lines[i][10], 'T') << lines[i];
   }
+}
+
+// --save takes any name as typed, and a device that is not a console as
+// Linux takes /dev/null: the rows kept, status 0, nothing on standard error.
+struct SaveTarget {
+  const char* name;
+  const char* file;  // as typed
+  bool created;      // a file of that name holds the rows afterwards
+  friend std::ostream& operator<<(std::ostream& out, const SaveTarget& c) { return out << c.name; }
+};
+
+class WineSaveTo : public ::testing::TestWithParam<SaveTarget> {};
+
+TEST_P(WineSaveTo, KeepsTheRowsAndEndsWell) {
+  const SaveTarget& c = GetParam();
+  TmuxSession tmux;
+  Player player(tmux);
+  ForWine(player);
+  // Wine reads the command line in the locale's character set.
+  tmux.StartCommand(WineCommand("--save " + ShellQuote(c.file) + " 2> err"), WineEnvironment({"LANG=C.UTF-8"}));
+  player.Until(CheckUpperPrompt);
+  WaitForRawPane(tmux);
+  player.EnterUpper("49\r", 49);
+  player.Answer("k", 1);
+  player.Answer("k", 2);
+  Screen screen = player.Answer("k", 3);  // two rows kept
+  player.Quit();
+  EXPECT_EQ(tmux.ReadFile("err"), "");
+  if (!c.created) return;
+  std::vector<std::string> lines = Lines(tmux.ReadFile(c.file));
+  ASSERT_EQ(lines.size(), 2u);
+  for (size_t i = 0; i < lines.size(); ++i)
+    EXPECT_TRUE(lines[i].ends_with("\t1-49\t" + PickText(ReadPick(screen, 3 + static_cast<int>(i))))) << lines[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, WineSaveTo,
+                         ::testing::Values(SaveTarget{"Nul", "NUL", false}, SaveTarget{"NameOutsideTheAnsiCodePage",
+                                                                                       "\xCE\xA9"
+                                                                                       "caf\xC3\xA9-\xE4\xB8\xAD.txt",
+                                                                                       true}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+// A reader that closes the pipe ends --print quietly, with SIGPIPE's status
+// as on Linux.
+TEST(WinePrint, AReaderThatLeavesEndsTheRowsQuietly) {
+  TmuxSession tmux;
+  tmux.StartCommand("(" + WineShellVariables() + ShellQuote(PICK6_WINE64) + " " + ShellQuote(PICK6_WINDOWS_EXE) +
+                        " --print 49 1000000 2> err; echo $? > print-status) | head -1 > first; exit 0",
+                    {});
+  ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, 0));
+  EXPECT_EQ(tmux.ReadFile("print-status"), "141\n");
+  EXPECT_EQ(tmux.ReadFile("err"), "");
+  EXPECT_EQ(Lines(tmux.ReadFile("first")).size(), 1u);
 }
 
 // One console write per frame that changes anything, counted by the

@@ -121,19 +121,24 @@ bool FitBuffer(HANDLE buffer, int columns, int rows) {
   return SetConsoleWindowInfo(buffer, TRUE, &whole) != FALSE;
 }
 
-// Reads the run's window again. A buffer that has grown past it (a resize
-// of the console's window, or a larger buffer set in its properties) is cut
-// back to it, so that there is never a part of it out of sight; a new size
-// means a repaint.
+// Reads the run's window again. A buffer that is not one with its window
+// (a resize that left the buffer as it was, a larger buffer set in the
+// console's properties, a program resizing in two steps) is made one: the
+// window grows over the buffer as far as the console can show it, and the
+// buffer is cut to the window beyond that, so that no part of it is out of
+// sight. A new window means a repaint.
 void FollowWindow() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(run.output, &info)) return;
-  int columns = Width(info.srWindow);
-  int rows = Height(info.srWindow);
-  bool fitted = info.dwSize.X == columns && info.dwSize.Y == rows;
-  if (!fitted && FitBuffer(run.output, columns, rows)) GetConsoleScreenBufferInfo(run.output, &info);
   const SMALL_RECT& now = info.srWindow;
-  if (!fitted || now.Left != run.window.Left || now.Top != run.window.Top || now.Right != run.window.Right ||
+  if (info.dwSize.X != Width(now) || info.dwSize.Y != Height(now) || now.Left != 0 || now.Top != 0) {
+    COORD largest = GetLargestConsoleWindowSize(run.output);
+    int columns = largest.X > 0 ? std::min<int>(info.dwSize.X, largest.X) : info.dwSize.X;
+    int rows = largest.Y > 0 ? std::min<int>(info.dwSize.Y, largest.Y) : info.dwSize.Y;
+    FitBuffer(run.output, std::max(columns, Width(now)), std::max(rows, Height(now)));
+    if (!GetConsoleScreenBufferInfo(run.output, &info)) return;
+  }
+  if (now.Left != run.window.Left || now.Top != run.window.Top || now.Right != run.window.Right ||
       now.Bottom != run.window.Bottom) {
     run.window = now;
     Repaint();
