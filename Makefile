@@ -109,16 +109,16 @@ fuzz:
 
 # pick6.exe for 64-bit Windows, cross-compiled with mingw-w64 and linked
 # statically (it imports system DLLs only), as a user builds it; and its
-# zip with the README and the licence, left in the project root.
+# zip with a README.txt, the licence and the runtime's notices, left in the
+# project root, the same bytes for the same tree (cmake/PackagingWindows.cmake).
 windows:
 	@test -f $(WIN_BUILD)/build.ninja || cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 	cmake --build $(WIN_BUILD) -j $(JOBS) --target pick6
 
 windows-package: windows
-	rm -rf $(WIN_BUILD)/package
-	cpack --config $(WIN_BUILD)/CPackConfig.cmake -B $(WIN_BUILD)/package
-	cp $(WIN_BUILD)/package/pick6-*.zip .
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target windows_package
+	cp $(WIN_BUILD)/pick6-*-windows-x64.zip .
 
 # The Windows build's end-to-end tests under Wine (wine64, tmux, faketime):
 # a Windows build with warnings as errors and the tests' helper, driven from

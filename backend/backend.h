@@ -88,9 +88,12 @@ int BackendStart(BackendEndHook atEnd);
 // BackendStart or after the screen has been given back.
 void BackendFlush();
 
-// Flushes, then gives the screen and keyboard back as they were found:
-// colours reset, cursor visible, input settings restored; the picture
-// stays as drawn. Safe to call more than once; runs at exit by itself.
+// Gives the screen and keyboard back as they were found: colours reset,
+// cursor visible, input settings restored. Where the picture is drawn on
+// the user's own screen (a terminal) it is flushed first and stays as
+// drawn; a backend that draws on a screen of its own (the Windows
+// console's buffer) gives the user's back, with the sign-off carried into
+// it. Safe to call more than once; runs at exit by itself.
 void BackendRestore();
 
 // Ends the run with status: the screen given back, then the end hook, then

@@ -85,6 +85,8 @@ need lintian lintian command_of lintian
 need g++-mingw-w64-x86-64 "the mingw-w64 C++ compiler" command_of x86_64-w64-mingw32-g++-win32
 need wine64 wine64 wine64_present
 need faketime faketime command_of faketime
+# The Windows package's zip.
+need zip zip command_of zip
 
 if [[ ${1-} == --packages ]]; then
   ((${#packages[@]} == 0)) || printf '%s\n' "${packages[@]}"

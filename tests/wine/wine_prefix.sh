@@ -8,7 +8,9 @@
 #     once (and a test's frozen clock never meets their start-up, which
 #     then waits for ever);
 #   wine_prefix.sh stop PREFIX WINE64 WINESERVER HOME
-#     ends that wineserver and its programs.
+#     ends that wineserver and its programs;
+#   wine_prefix.sh run PREFIX WINE64 WINESERVER HOME PROGRAM [ARGUMENTS]
+#     runs the Windows PROGRAM under that wineserver.
 # What Wine writes stays in HOME, in the build directory: its home, XDG
 # directories and temporary files (the wineserver's socket among them)
 # there, and winemenubuilder off, which would add menu entries and file
@@ -42,5 +44,6 @@ case $action in
     ls -d "$TMPDIR"/wine-* >/dev/null 2>&1 || { echo "the wineserver's directory is not in $TMPDIR" >&2; exit 1; }
     ;;
   stop) "$wineserver" -k || true ;;
-  *) echo "usage: wine_prefix.sh start|stop PREFIX WINE64 WINESERVER HOME" >&2; exit 2 ;;
+  run) shift 5; exec "$wine64" "$@" ;;
+  *) echo "usage: wine_prefix.sh start|stop|run PREFIX WINE64 WINESERVER HOME [PROGRAM ...]" >&2; exit 2 ;;
 esac
