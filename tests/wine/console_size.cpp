@@ -51,12 +51,16 @@ int wmain(int argc, wchar_t** argv) {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(output, &info)) return Fail("GetConsoleScreenBufferInfo");
   if (argc == 5) {
+    // The buffer and the window in one call, so that the program never
+    // sees the one without the other.
     auto top = static_cast<SHORT>(_wtoi(argv[4]));
-    SHORT height = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top);
-    SMALL_RECT moved{0, top, static_cast<SHORT>(columns - 1), static_cast<SHORT>(top + height)};
-    if (!SetConsoleScreenBufferSize(output, COORD{columns, rows})) return Fail("SetConsoleScreenBufferSize");
-    if (!SetConsoleWindowInfo(output, TRUE, &moved)) return Fail("SetConsoleWindowInfo");
-    return 0;
+    CONSOLE_SCREEN_BUFFER_INFOEX ex;
+    ex.cbSize = sizeof ex;
+    if (!GetConsoleScreenBufferInfoEx(output, &ex)) return Fail("GetConsoleScreenBufferInfoEx");
+    SHORT height = static_cast<SHORT>(ex.srWindow.Bottom - ex.srWindow.Top);
+    ex.dwSize = COORD{columns, rows};
+    ex.srWindow = SMALL_RECT{0, top, static_cast<SHORT>(columns - 1), static_cast<SHORT>(top + height)};
+    return SetConsoleScreenBufferInfoEx(output, &ex) ? 0 : Fail("SetConsoleScreenBufferInfoEx");
   }
   // A buffer may not be smaller than its window: the window shrinks first
   // and grows last.

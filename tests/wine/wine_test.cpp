@@ -60,14 +60,27 @@ std::string WineShellVariables() {
   return words;
 }
 
+// What goes around a Wine program's command line. Wine's console host gives
+// the terminal its settings back on its own time, after the program has
+// ended, and under load after the shell goes on; so the shell stays (its
+// trap survives the Ctrl-C that Wine passes on to the terminal's process
+// group, and the program starts with the signal's default) and keeps the
+// status while the terminal's settings are polled, for two seconds at
+// most, until they are those from before the run, which the wrapper then
+// checks.
+const std::string kBeforeWine = "trap : INT QUIT; ";
+const std::string kAfterWine =
+    "; status=$?; i=0; while [ \"$(stty -g)\" != \"$(cat before)\" ] && [ $i -lt 40 ]; do sleep 0.05; "
+    "i=$((i + 1)); done; exit $status";
+
 // pick6.exe's command line after `before` (a command that runs the words
 // after it, as faketime does), or that of a copy of it in the test's
 // directory named `copy`.
 std::string WineCommand(const std::string& arguments, const std::string& before = "", const std::string& copy = "") {
   std::string program = ShellQuote(PICK6_WINDOWS_EXE);
   std::string copying = copy.empty() ? "" : "cp " + program + " " + copy + " && ";
-  return copying + "exec " + before + ShellQuote(PICK6_WINE64) + " " + (copy.empty() ? program : copy) + " " +
-         arguments;
+  return kBeforeWine + copying + before + ShellQuote(PICK6_WINE64) + " " + (copy.empty() ? program : copy) + " " +
+         arguments + kAfterWine;
 }
 
 // Wine's console puts the pane's terminal in raw mode a moment after it has
@@ -238,9 +251,9 @@ TEST(WineBuffer, TheUsersTallerBufferKeepsItsHistoryAndGetsTheSignOff) {
   TmuxSession tmux;
   Player player(tmux);
   ForWine(player);
-  tmux.StartCommand("cp " + ShellQuote(PICK6_WINDOWS_EXE) + " " + kResizedName + " && exec " +
+  tmux.StartCommand(kBeforeWine + "cp " + ShellQuote(PICK6_WINDOWS_EXE) + " " + kResizedName + " && " +
                         ShellQuote(PICK6_WINE64) + " " + ShellQuote(PICK6_CONSOLE_SHELL_EXE) + " buffer.txt " +
-                        kResizedName,
+                        kResizedName + kAfterWine,
                     WineEnvironment());
   player.Until(CheckUpperPrompt);
   WaitForRawPane(tmux);
