@@ -28,6 +28,27 @@ DWORD FindProcess(const wchar_t* name) {
   return found;
 }
 
+// Suspends (hold) or resumes every thread of process.
+bool Hold(DWORD process, bool hold) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  THREADENTRY32 entry;
+  entry.dwSize = sizeof entry;
+  bool all = true;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+    if (entry.th32OwnerProcessID != process) continue;
+    HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
+    if (thread == nullptr) {
+      all = false;
+      continue;
+    }
+    if ((hold ? SuspendThread(thread) : ResumeThread(thread)) == static_cast<DWORD>(-1)) all = false;
+    CloseHandle(thread);
+  }
+  CloseHandle(snapshot);
+  return all;
+}
+
 int Fail(const char* what) {
   std::fprintf(stderr, "console_size: %s failed (%lu)\n", what, GetLastError());
   return 1;
@@ -50,24 +71,23 @@ int wmain(int argc, wchar_t** argv) {
                               OPEN_EXISTING, 0, nullptr);
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(output, &info)) return Fail("GetConsoleScreenBufferInfo");
+  SHORT top = 0;
+  SHORT height = rows;
   if (argc == 5) {
-    // The buffer and the window in one call, so that the program never
-    // sees the one without the other.
-    auto top = static_cast<SHORT>(_wtoi(argv[4]));
-    CONSOLE_SCREEN_BUFFER_INFOEX ex;
-    ex.cbSize = sizeof ex;
-    if (!GetConsoleScreenBufferInfoEx(output, &ex)) return Fail("GetConsoleScreenBufferInfoEx");
-    SHORT height = static_cast<SHORT>(ex.srWindow.Bottom - ex.srWindow.Top);
-    ex.dwSize = COORD{columns, rows};
-    ex.srWindow = SMALL_RECT{0, top, static_cast<SHORT>(columns - 1), static_cast<SHORT>(top + height)};
-    return SetConsoleScreenBufferInfoEx(output, &ex) ? 0 : Fail("SetConsoleScreenBufferInfoEx");
+    top = static_cast<SHORT>(_wtoi(argv[4]));
+    height = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
   }
-  // A buffer may not be smaller than its window: the window shrinks first
-  // and grows last.
-  SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+  SMALL_RECT window{0, top, static_cast<SHORT>(columns - 1), static_cast<SHORT>(top + height - 1)};
+  // The program is held while the console changes in two steps, so that it
+  // never meets the window without its buffer; the events of the change
+  // wait for it. A buffer may not be smaller than its window: the window
+  // shrinks first and grows last.
+  if (!Hold(process, true)) return Fail("SuspendThread");
   bool shrinking = columns < info.dwSize.X || rows < info.dwSize.Y;
-  if (shrinking && !SetConsoleWindowInfo(output, TRUE, &window)) return Fail("SetConsoleWindowInfo");
-  if (!SetConsoleScreenBufferSize(output, COORD{columns, rows})) return Fail("SetConsoleScreenBufferSize");
-  if (!shrinking && !SetConsoleWindowInfo(output, TRUE, &window)) return Fail("SetConsoleWindowInfo");
-  return 0;
+  bool done = (!shrinking || SetConsoleWindowInfo(output, TRUE, &window)) &&
+              SetConsoleScreenBufferSize(output, COORD{columns, rows}) &&
+              (shrinking || SetConsoleWindowInfo(output, TRUE, &window));
+  int status = done ? 0 : Fail("resizing");
+  Hold(process, false);
+  return status;
 }

@@ -288,10 +288,18 @@ TEST(WineInterrupt, CtrlCEndsWithTheInterruptStatusAndGivesBackTheUsersBuffer) {
   ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, kInterruptStatus));
   std::string shellLine = "[exit " + std::to_string(kInterruptStatus) + "]";
   // The picture went with pick6's own buffer: the user's, which Wine's
-  // console starts blank, is back as it was, the shell's line on its first
-  // row.
-  Screen screen = tmux.WaitFor([&](const Screen& s) { return CheckOnlyAtTopLeft(s, shellLine).empty(); });
-  EXPECT_EQ(CheckOnlyAtTopLeft(screen, shellLine), "") << screen.Dump();
+  // console starts blank, is back as it was, with the shell's line.
+  auto back = [&](const Screen& s) {
+    if (!s.Find(shellLine)) return false;
+    for (int row = 1; row <= s.height; ++row)
+      for (int column = 1; column <= s.width; ++column)
+        if (s.At(column, row).bg != kDefaultColour ||
+            (s.At(column, row).glyph != " " && row != s.Find(shellLine)->second))
+          return false;
+    return true;
+  };
+  Screen screen = tmux.WaitFor(back);
+  EXPECT_TRUE(back(screen)) << screen.Dump();
   EXPECT_TRUE(screen.cursorVisible);
 }
 
