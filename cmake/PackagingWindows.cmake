@@ -40,6 +40,7 @@ set(stage ${windows}/stage)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in ${stage}/README.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${stage}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 find_program(PICK6_MINGW_STRIP ${PICK6_MINGW_PREFIX}-strip REQUIRED)
+# zip.sh runs zip; configuring says so where it is missing.
 find_program(PICK6_ZIP zip REQUIRED)
 set(mingw_copyright /usr/share/doc/mingw-w64-x86-64-dev/copyright)
 set(gcc_copyright /usr/share/doc/gcc-mingw-w64-base/copyright)
