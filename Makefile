@@ -1,47 +1,52 @@
 # Two commands do all the set-up: `make run` and `make test`.
-# The program alone, as a user builds it (run, install, package), and the
-# test builds: the tests, and warnings as errors.
-PROGRAM_BUILD ?= build-program
-BUILD      ?= build
-ASAN_BUILD ?= build-asan
+# Every build is a preset of CMakePresets.json, configured once and built
+# with `cmake --build --preset`, so that cmake and make build the same
+# thing in the same folder: the program alone, as a user builds it (run,
+# install, package), and the test builds: the tests, and warnings as errors.
+# The folders are the presets' own.
+PROGRAM_BUILD := build-program
+BUILD      := build
+ASAN_BUILD := build-asan
 JOBS       ?= $(shell nproc)
-FUZZ_BUILD ?= build-fuzz
-WIN_BUILD  ?= build-win
-WIN_TEST_BUILD ?= build-win-test
-WINE_BUILD ?= build-wine
+FUZZ_BUILD := build-fuzz
+WIN_BUILD  := build-win
+WIN_TEST_BUILD := build-win-test
+WINE_BUILD := build-wine
+WEB        := build-web
+WEB_BUILD  := build-wasm
+WEB_TEST_BUILD := build-wasm-test
+WEB_E2E_BUILD := build-web-e2e
+WEB_PORT   ?= 8000
 FUZZ_SECONDS ?= 45
-FUZZ_TARGETS := keys dialogue render
+FUZZ_TARGETS := keys dialogue render params  # the targets of the fuzz preset
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-# Configures test build directory $(1) with options $(2), once.
-configure = @test -f $(1)/build.ninja || cmake -S . -B $(1) -G Ninja -DPICK6_WERROR=ON $(2)
-# The program's build needs no GoogleTest, and a newer compiler's new
-# warning does not stop it.
-configure_program = @test -f $(PROGRAM_BUILD)/build.ninja || \
-                    cmake -S . -B $(PROGRAM_BUILD) -G Ninja -DPICK6_TESTS=OFF
+# Configures preset $(1) in its folder $(2), once. The program's preset
+# needs no GoogleTest, and a newer compiler's new warning does not stop it.
+configure = @test -f $(2)/build.ninja || cmake --preset $(1)
 
 # Every C and C++ file of the project, for the format check.
-FORMAT_FILES := $(shell find main.cpp command_line.cpp command_line.h status device console codec backend terminal \
-                  winconsole random journal dialogue tests bench \
+FORMAT_FILES := $(shell find main.cpp command_line.cpp command_line.h status posix device console codec backend terminal \
+                  winconsole web random journal dialogue tests bench \
                   -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
 .PHONY: run program program-all install package test tools-check unit format format-check build build-asan fuzz \
-        bench windows windows-package wine-test clean
+        bench sweep windows windows-package wine-test web web-serve web-package web-test clean
 
 # The program alone, so that a first run takes seconds.
 run: program
 	./$(PROGRAM_BUILD)/pick6
 
 program:
-	$(configure_program)
-	cmake --build $(PROGRAM_BUILD) -j $(JOBS) --target pick6
+	$(call configure,program,$(PROGRAM_BUILD))
+	cmake --build --preset program -j $(JOBS) --target pick6
 
 # Everything that is installed: the binary, the manual page and the
 # changelog compressed, the copyright file.
 program-all:
-	$(configure_program)
-	cmake --build $(PROGRAM_BUILD) -j $(JOBS)
+	$(call configure,program,$(PROGRAM_BUILD))
+	cmake --build --preset program -j $(JOBS)
 
 # The program, stripped, its manual page and its copyright and changelog
 # under $(DESTDIR)$(PREFIX).
@@ -56,12 +61,12 @@ package: program-all
 	cp $(PROGRAM_BUILD)/package/pick6_*.deb .
 
 build:
-	$(call configure,$(BUILD))
-	cmake --build $(BUILD) -j $(JOBS)
+	$(call configure,test,$(BUILD))
+	cmake --build --preset test -j $(JOBS)
 
 build-asan:
-	$(call configure,$(ASAN_BUILD),-DPICK6_SANITIZE=ON)
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	$(call configure,asan,$(ASAN_BUILD))
+	cmake --build --preset asan -j $(JOBS)
 
 # The tools first, all named at once if any is missing; then the format
 # check and the bounded fuzz run, so that the test runs' summaries close
@@ -69,18 +74,19 @@ build-asan:
 test: tools-check
 	$(MAKE) format-check build build-asan
 	$(MAKE) fuzz
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	ctest --preset test -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
 	$(MAKE) wine-test
+	$(MAKE) web-test
 
 tools-check:
 	@tests/tools.sh
 
 # The unit tests alone, in seconds: no binary, no terminal, no fuzzing.
 unit:
-	$(call configure,$(BUILD))
-	cmake --build $(BUILD) -j $(JOBS) --target unit_tests
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
+	$(call configure,test,$(BUILD))
+	cmake --build --preset test -j $(JOBS) --target unit_tests
+	ctest --preset test -j $(JOBS) -L unit
 
 # The house style (.clang-format): format-check fails on any file that
 # differs from it, format rewrites them.
@@ -91,16 +97,18 @@ format:
 	clang-format -i $(FORMAT_FILES)
 
 # A bounded libFuzzer run per target, from a copy of the seed corpus so the
-# repository stays as it is. Any crash, leak, sanitizer report or failed
-# check stops make; the input that caused it is left in the artifacts dir.
+# repository stays as it is, with the target's dictionary where it has one.
+# Any crash, leak, sanitizer report or failed check stops make; the input
+# that caused it is left in the artifacts dir.
 fuzz:
-	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DPICK6_FUZZ=ON -DPICK6_TESTS=OFF -DPICK6_WERROR=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	$(call configure,fuzz,$(FUZZ_BUILD))
+	cmake --build --preset fuzz -j $(JOBS)
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/artifacts/$$t && \
 	  cp tests/fuzz/corpus/$$t/* $(FUZZ_BUILD)/corpus/$$t/ && \
 	  echo "fuzz_$$t: $(FUZZ_SECONDS) s, log in $(FUZZ_BUILD)/fuzz_$$t.log" && \
-	  if ! $(FUZZ_BUILD)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -print_final_stats=1 \
+	  dict=; test -f tests/fuzz/fuzz_$$t.dict && dict=-dict=tests/fuzz/fuzz_$$t.dict; \
+	  if ! $(FUZZ_BUILD)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -print_final_stats=1 $$dict \
 	      -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$t/ $(FUZZ_BUILD)/corpus/$$t >$(FUZZ_BUILD)/fuzz_$$t.log 2>&1; then \
 	    tail -n 60 $(FUZZ_BUILD)/fuzz_$$t.log; echo "fuzz_$$t FAILED: see $(FUZZ_BUILD)/artifacts/$$t/"; exit 1; \
 	  fi; \
@@ -112,9 +120,8 @@ fuzz:
 # zip with a README.txt, the licence and the runtime's notices, left in the
 # project root, the same bytes for the same tree (cmake/PackagingWindows.cmake).
 windows:
-	@test -f $(WIN_BUILD)/build.ninja || cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
-	cmake --build $(WIN_BUILD) -j $(JOBS) --target pick6
+	$(call configure,windows,$(WIN_BUILD))
+	cmake --build --preset windows -j $(JOBS)
 
 windows-package: windows
 	cmake --build $(WIN_BUILD) -j $(JOBS) --target windows_package
@@ -127,17 +134,47 @@ windows-package: windows
 # terminal beside the program, in an order of its own under load: a test
 # that fails is run once more, and both runs are in the output.
 wine-test:
-	@test -f $(WIN_TEST_BUILD)/build.ninja || cmake -S . -B $(WIN_TEST_BUILD) -G Ninja -DPICK6_WERROR=ON \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
-	cmake --build $(WIN_TEST_BUILD) -j $(JOBS)
-	$(call configure,$(WINE_BUILD),-DPICK6_WINDOWS_BUILD=$(abspath $(WIN_TEST_BUILD)))
-	cmake --build $(WINE_BUILD) -j $(JOBS) --target pick6 wine_test
-	ctest --test-dir $(WINE_BUILD) --output-on-failure -j $(JOBS) -L wine --repeat until-pass:2
+	$(call configure,windows-test,$(WIN_TEST_BUILD))
+	cmake --build --preset windows-test -j $(JOBS)
+	$(call configure,wine,$(WINE_BUILD))
+	cmake --build --preset wine -j $(JOBS)
+	ctest --preset wine -j $(JOBS)
+
+# The page in a browser (README.md, Browser): built with Debian's
+# emscripten into $(WEB) as static files, the terminal widget vendored
+# from npm at the pinned version; web-serve serves them on localhost, and
+# web-package zips them as pick6-VERSION-web.zip in the project root.
+web:
+	$(call configure,web,$(WEB_BUILD))
+	cmake --build --preset web -j $(JOBS)
+
+web-serve: web
+	@echo "pick6's page: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C ends the server)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB)
+
+web-package: web
+	cmake --build $(WEB_BUILD) --target pick6_page_zip
+	cp $(WEB_BUILD)/pick6-*-web.zip .
+
+# The page's end-to-end tests in headless chromium: a browser build with
+# warnings as errors, driven from a Linux build of their own, whose pick6
+# gives the rows that a fixed second must seed.
+web-test:
+	$(call configure,web-test,$(WEB_TEST_BUILD))
+	cmake --build --preset web-test -j $(JOBS)
+	$(call configure,web-e2e,$(WEB_E2E_BUILD))
+	cmake --build --preset web-e2e -j $(JOBS)
+	ctest --preset web-e2e -j $(JOBS)
 
 # Figures, not tests: output bytes, system calls per key, start-up (bench/README.md).
 bench: build
 	python3 bench/run_bench.py $(BUILD)/pick6
 
+# A whole session on every entry of the installed terminfo database that
+# has cup, through the model terminal: the entries not right, with why.
+sweep: build
+	toe -a | cut -f1 | sed 's/ *$$//' | sort -u | $(BUILD)/tests/entry_sweep || true
+
 clean:
 	rm -rf $(PROGRAM_BUILD) $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WIN_TEST_BUILD) $(WINE_BUILD) \
-	  pick6_*.deb pick6-*.zip
+	  $(WEB) $(WEB_BUILD) $(WEB_TEST_BUILD) $(WEB_E2E_BUILD) pick6_*.deb pick6-*.zip

@@ -75,8 +75,9 @@ void BackendRowsOutput();
 int BackendCheck();
 
 // Takes the screen and keyboard over for the run, after BackendCheck (which
-// it runs itself if it has not been run), and sizes the device's grid to the
-// screen. Returns 0, or kExitUnusable after one line on standard error. The
+// it runs itself if it has not been run), and sizes the device's grid: to
+// the screen, or to the dialogue's 80 x 25 where the backend keeps the rest
+// of the screen blank. Returns 0, or kExitUnusable after one line on standard error. The
 // key source it attaches to the device flushes the picture, then blocks for
 // the next key: 0 with it, non-zero for a failed read. While the screen is
 // smaller than 80 x 25 the notice stands in for the picture and keys are

@@ -32,5 +32,7 @@ endif()
 if(NOT "-Wl,-z,now" IN_LIST PICK6_LDFLAGS)
   list(APPEND PICK6_LDFLAGS -Wl,-z,now)
 endif()
-add_compile_options(${PICK6_CPPFLAGS} ${PICK6_CXXFLAGS})
-add_link_options(${PICK6_LDFLAGS})
+# Given to every target of the build through pick6_hardening, which the
+# top-level CMakeLists.txt makes (empty where this file stops early).
+target_compile_options(pick6_hardening INTERFACE ${PICK6_CPPFLAGS} ${PICK6_CXXFLAGS})
+target_link_options(pick6_hardening INTERFACE ${PICK6_LDFLAGS})

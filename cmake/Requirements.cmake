@@ -5,7 +5,8 @@ if(NOT PKG_CONFIG_FOUND)
   message(FATAL_ERROR "pkg-config was not found; it finds ncurses' tinfo library. "
                       "On Debian: apt-get install pkg-config")
 endif()
-pkg_check_modules(TINFO QUIET tinfo)
+# Found once, for the terminal and the tests' model terminal: PkgConfig::TINFO.
+pkg_check_modules(TINFO QUIET IMPORTED_TARGET tinfo)
 if(NOT TINFO_FOUND)
   message(FATAL_ERROR "ncurses' tinfo library (tinfo.pc) was not found through pkg-config. "
                       "On Debian: apt-get install libncurses-dev")

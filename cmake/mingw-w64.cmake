@@ -16,12 +16,3 @@ set(CMAKE_FIND_ROOT_PATH /usr/${PICK6_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-
-# Hardening where mingw-w64 supports it: the stack protector with its
-# library (libssp, linked in statically), fortified calls, and an image
-# that loads at a random address anywhere in the 64-bit address space with
-# its data not executable. No time stamp in the image, so that the same
-# sources make the same pick6.exe.
-set(CMAKE_CXX_FLAGS_INIT "-fstack-protector-strong -D_FORTIFY_SOURCE=2")
-set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-fstack-protector-strong -Wl,--dynamicbase,--nxcompat,--high-entropy-va,--no-insert-timestamp")

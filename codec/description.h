@@ -1,35 +1,33 @@
 // The terminal's description: what the renderer and the restore need to know
 // of a terminal, made from its terminfo entry (which the terminal layer
 // reads), and a built-in dialect for a terminal without one. The entry's
-// strings are kept as it gives them and expanded by the codec itself: those
-// without parameters, and the colours, once, when the description is made;
-// the cursor moves and erases by the renderer, as it needs them.
+// strings are kept as it gives them, of any length. Those that take
+// parameters (the cursor moves, the erases and insertions by count, the
+// colours) are expanded by the codec itself: the colours once, when the
+// description is made, the others by the renderer as it needs them. All
+// others are sent as they stand, their padding left out, as curses sends
+// them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
-// Room for one capability string as the entry gives it (xterm-256color's
-// setaf takes 62 bytes) and its NUL; a longer one counts as absent.
-constexpr int kDescMaxFormat = 128;
+// The longest cursor move the renderer weighs at least; an entry whose cup
+// is longer raises it (moveLimit). It bounds what a frame takes per cell.
+constexpr int kDescMaxMove = 256;
 
-// Room for one string ready to send; a longer expansion counts as absent.
-constexpr int kDescMaxString = 32;
-
-// A capability string as the entry gives it: parametrised, padded.
-struct DescFormat {
-  uint8_t size;               // 0: the entry lacks it
-  char text[kDescMaxFormat];  // NUL-terminated
-};
-
-// A capability expanded, its padding ($<...>) taken out, ready to send.
+// One of the description's strings: where its bytes lie in the
+// description's text.
 struct DescString {
-  uint8_t size;  // 0: the terminal lacks it
-  bool sgr;      // exactly ESC [ parameters m: it may be joined to another such
-  char bytes[kDescMaxString];
+  uint32_t offset;
+  uint32_t size;  // 0: the terminal lacks it
+  bool sgr;       // exactly ESC [ parameters m: it may be joined to another such
 };
 
 // The capabilities the renderer and the restore use (DescCapabilityName
-// gives each one's terminfo name). Those up to kDescFirstFixed take
+// gives each one's terminfo name). Those before kDescFirstFixed take
 // parameters.
 enum DescCapability {
   kDescCup,    // cursor to (%p1 row, %p2 column)
@@ -41,7 +39,7 @@ enum DescCapability {
   kDescCud,    // down
   kDescEch,    // erase %p1 cells from the cursor
   kDescIch,    // insert %p1 blanks at the cursor
-  kDescSetaf,  // foreground colour %p1 (ANSI numbers)
+  kDescSetaf,  // foreground colour %p1 (ANSI numbers, or RGB values)
   kDescSetab,  // background colour %p1
   kDescCr,
   kDescHome,
@@ -73,32 +71,58 @@ constexpr int kDescFirstFixed = kDescCr;
 enum DescColours {
   kDescNoColours,       // none: everything in the terminal's own colours
   kDescEightColours,    // setaf/setab 0-7, bright foregrounds as bold
-  kDescSixteenColours,  // setaf 0-15
+  kDescSixteenColours,  // setaf 0-15, or the sixteen as RGB values
 };
 
 struct TerminalDescription {
-  bool known;                             // read from the database; false: the built-in dialect
-  bool placesCursor;                      // cup: without it no picture can be drawn
-  bool erasesInColour;                    // bce: erased cells take the current background
-  bool autowrap;                          // am: writing the last column may move the cursor on
-  bool wrapDeferred;                      // xenl: after the last column the cursor waits there
-  int colors;                             // colors; 0 absent
-  int lines;                              // lines: the size of a terminal that reports none; 0 unknown
-  int columns;                            // cols
-  DescFormat formats[kDescCapabilities];  // as the entry gives them
+  bool known;           // read from the database; false: the built-in dialect
+  bool placesCursor;    // cup: without it no picture can be drawn
+  bool erasesInColour;  // bce: erased cells take the current background
+  bool autowrap;        // am: writing the last column may move the cursor on
+  bool wrapDeferred;    // xenl: after the last column the cursor waits there
+  int colors;           // colors; 0 absent
+  int lines;            // lines: the size of a terminal that reports none; 0 unknown
+  int columns;          // cols
+  // setaf and setab take RGB values: the RGB flag, or 2^24 colours with a
+  // setaf that makes ECMA-48's direct colour (38;2 or 38:2).
+  bool directColour;
+  DescString formats[kDescCapabilities];  // as the entry gives them, each followed by a NUL
 
   // Prepared from the above, by DescFromEntry:
-  // the capabilities without parameters expanded (those with, empty); a
-  // pair (rmam and smam, civis and cnorm, smir and rmir) only whole.
+  // the capabilities without parameters as they stand, padding left out
+  // (those with, empty); a pair (rmam and smam, civis and cnorm, smir and
+  // rmir) only whole.
   DescString sent[kDescCapabilities];
   DescColours colours;
-  DescString foreground[16];  // setaf of the ANSI colours (0-7 with eight colours)
-  DescString background[8];   // setab
-  bool lineFeedDown;          // LF moves the cursor down: the entry's cud1 or ind is LF
+  // setaf of the sixteen text-mode colours (0-7 with eight colours), by
+  // their ANSI numbers: the number itself, or with direct colour the
+  // colour's RGB value where the entry does not keep the number as a
+  // palette colour of its own.
+  DescString foreground[16];
+  DescString background[8];  // setab, likewise
+  bool lineFeedDown;         // LF moves the cursor down: the entry's cud1 or ind is LF
+  bool sgr0ResetsColours;    // sgr0 holds ECMA-48's reset (SGR 0), which also gives the default colours
   // The bits of a TextAttribute the terminal can show: all with sixteen
   // colours and blink, none without colours.
   uint8_t shownBits;
+  size_t longest;  // the longest of the strings prepared above
+  // The longest cursor move the renderer weighs: kDescMaxMove, or twice
+  // cup's expansion at the home position where that is more.
+  int moveLimit;
+  uint32_t id;       // tells this description (and its copies) from every other made
+  std::string text;  // the bytes of every string above
 };
+
+// The bytes of one of the description's strings.
+inline std::string_view DescBytes(const TerminalDescription& terminal, const DescString& text) {
+  return std::string_view(terminal.text.data() + text.offset, text.size);
+}
+
+// The NUL-terminated format of a capability, "" where the entry lacks it.
+inline const char* DescFormatText(const TerminalDescription& terminal, int capability) {
+  const DescString& format = terminal.formats[capability];
+  return format.size > 0 ? terminal.text.c_str() + format.offset : "";
+}
 
 // The terminfo name of a capability ("cup", "sgr0", ...).
 const char* DescCapabilityName(DescCapability capability);
@@ -112,11 +136,10 @@ struct DescEntry {
 };
 
 // The description of a terminal whose entry is loaded: known, its flags,
-// numbers and strings, and the forms prepared from them. A string that
-// fails to expand, or expands to more than kDescMaxString, counts as
-// absent; so do the colours unless setaf and setab give all that are
-// used; without cup (or one that fails at the home position) placesCursor
-// is false.
+// numbers and strings, and the forms prepared from them. The colours count
+// as absent unless setaf and setab expand for all that are used; without
+// cup (or one that fails at the home position) placesCursor is false. No
+// expansion is longer than the database's limit on a whole entry.
 TerminalDescription DescFromEntry(const DescEntry& entry);
 
 // The description of an entry the database holds but refuses (a hardcopy
@@ -126,5 +149,10 @@ TerminalDescription DescUnusable();
 // The built-in dialect, xterm-compatible, for a terminal without a
 // description: an entry of xterm's own strings (cup, home, hpa, vpa, the
 // relative moves, sixteen colours, sgr0, op, bold, blink, el, ed, clear,
-// rmam and smam), with am and xenl, no bce and no cursor hiding.
+// rmam and smam), with am and xenl, no bce and no cursor hiding. Made on
+// the first call.
 const TerminalDescription& DescBuiltIn();
+
+// Makes terminal one without colours: everything drawn in the terminal's
+// own colours, as for a user who asks for no colour.
+void DescDropColours(TerminalDescription* terminal);

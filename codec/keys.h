@@ -14,7 +14,7 @@ constexpr int kKeyMaxSequence = 16;
 // Keys one call can yield at most.
 constexpr int kKeyMaxOut = 4;
 
-// PC scan codes of the keys that come as escape sequences.
+// PC scan codes of the keys that come as escape sequences, unmodified.
 enum KeyScan : uint8_t {
   kScanF1 = 0x3B,  // F1-F10 are 0x3B-0x44
   kScanHome = 0x47,
@@ -75,6 +75,10 @@ enum KeyDecoderState : uint8_t {
 struct KeyDecoder {
   bool utf8;  // input is UTF-8 (else bytes are cp437 as they are)
   KeyDecoderState state;
+  // An ESC came before the pending one, in the same read: Alt held with
+  // what follows (rxvt's ESC ESC [ A for Alt-Up, ESC ESC for Alt-Escape).
+  bool alt;
+  bool escapeThisRead;               // the pending ESC came in the read going on
   int length;                        // bytes held in pending
   int utf8Remaining;                 // continuation bytes still expected
   int64_t lastByteMs;                // when the last pending byte came
@@ -86,14 +90,24 @@ void KeyInit(KeyDecoder* decoder, bool utf8);
 
 // Takes byte, received at nowMs (any monotonic milliseconds). Stores the
 // keys it completes in keys (room for kKeyMaxOut) and returns their count.
-// Enter (CR) is 13, Backspace (DEL or BS) 8; keys without a character are
-// {0x00, scan code}. If input had been quiet past the timeout, what was
-// pending is settled first, as by KeyExpire.
+// Enter (CR) is 13, Backspace (DEL or BS) 8, Ctrl-@ (NUL) {0x00,
+// kScanCtrlAt}; keys without a character are {0x00, scan code}, with the
+// PC's code for the modifiers held (KeyPcScan); ESC followed in the same
+// read by a character is Alt with it, {0x00, KeyPcAltScan}, or the
+// character alone where the PC has no Alt code for it. A character that
+// code page 437 cannot show is kKeyNoGlyph. If input had been quiet past
+// the timeout, what was pending is settled first, as by KeyExpire.
 int KeyFeed(KeyDecoder* decoder, uint8_t byte, int64_t nowMs, DeviceKey* keys);
 
+// Says that the bytes of one read have all been fed: a byte after a
+// pending ESC comes from a later read, so the ESC was the Escape key (or
+// begins a sequence split across the reads), not Alt.
+void KeyEndOfRead(KeyDecoder* decoder);
+
 // Settles what is pending when input has been quiet for the timeout by
-// nowMs: a lone ESC becomes key 27, an unfinished sequence is dropped, an
-// unfinished UTF-8 character gives its bytes as they are. Returns the key
+// nowMs: a lone ESC becomes key 27 (two in one read Alt-Escape), an
+// unfinished sequence is dropped, an unfinished UTF-8 character gives its
+// bytes as they are. Returns the key
 // count stored in keys (room for kKeyMaxOut).
 int KeyExpire(KeyDecoder* decoder, int64_t nowMs, DeviceKey* keys);
 

@@ -9,15 +9,12 @@
 #include "description.h"
 #include "device.h"
 
-// Room for the worst frame: every cell with its own cursor move (at most
-// three of a description's strings), colour change (sgr0 and four more)
-// and 3-byte glyph; the frame's own few moves, colour changes and strings
-// around them, and the bottom-right cell drawn twice with an insertion, in
-// 48 strings more. An erase is chosen only where it costs less than the
-// blanks it replaces.
-constexpr size_t kRenderCapacity =
-    static_cast<size_t>(kDeviceMaxRows) * kDeviceMaxColumns * (8 * static_cast<size_t>(kDescMaxString) + 3) +
-    48 * static_cast<size_t>(kDescMaxString);
+// The attribute of a front whose terminal shows its own colours (after sgr0
+// and op), which no TextAttribute stands for.
+constexpr int kRenderDefaultColours = -2;
+
+// The longest notice text RenderNotice sends; a longer one is cut.
+constexpr size_t kRenderNoticeMax = 256;
 
 // What the terminal is known to show.
 struct RenderFront {
@@ -25,13 +22,15 @@ struct RenderFront {
   int attribute;     // the TextAttribute the terminal's colours stand for; -1 unknown
   int cursorColumn;  // the terminal's cursor, 0-based; -1 unknown
   int cursorRow;
+  bool cursorShown;  // known to be shown: false from civis to cnorm, and while nothing is known
   // Within the part of the grid on the terminal, `columns` cells to a row:
   // each cell as the terminal shows it (an erased cell is a space in the
-  // colours it was erased in). Packed at that width, a picture's cells
-  // take a page or two, where rows of the largest width would take a page
-  // or so each, a page fault each at start-up.
+  // colours it was erased in). Packed at that width, so that a picture's
+  // cells take the few pages they fill, not those of rows of the largest
+  // width.
   int columns;
-  DeviceCell cells[kDeviceMaxRows * kDeviceMaxColumns];
+  DeviceCell* cells;  // room for `room` cells, made by RenderReserve
+  size_t room;
 };
 
 // The terminal drawn on.
@@ -45,8 +44,22 @@ struct RenderTarget {
 struct RenderOutput {
   size_t size;
   bool overflow;  // the frame did not fit; never expected, front invalidated
-  char bytes[kRenderCapacity];
+  char* bytes;    // room for `capacity` bytes, made by RenderReserve
+  size_t capacity;
 };
+
+// Gives front and out, and the renderer's own scratch space, room for every
+// frame of a grid of up to columns x rows cells on the terminal that
+// terminal describes (null: the built-in dialect), with up to bells bells,
+// and for the notice and the restore: the worst frame sends every cell
+// with its own cursor move (at most kDescMaxMove bytes), colour change and
+// glyph, and a few of the description's strings around them. Allocates
+// only where more room is needed, so that the caller does it when it
+// starts and when the terminal grows, never while the dialogue waits for a
+// frame; a front given more room is invalidated. False where memory runs
+// out (what room was made stays).
+bool RenderReserve(int columns, int rows, int bells, const TerminalDescription* terminal, RenderFront* front,
+                   RenderOutput* out);
 
 // Forgets what the terminal shows, so that the next frame repaints it all
 // (after a resize or a return from a stop).
@@ -71,15 +84,17 @@ void RenderInvalidate(RenderFront* front);
 //   cud/cuu, their one-step forms, LF or ri, and hpa, cuf/cub or theirs),
 //   each costed by its length, or re-sending the few unchanged cells in
 //   between;
-// - on a terminal with background-colour erase, a run of blanks on one
-//   background is erased rather than written where that costs less: with
+// - on a terminal with background-colour erase, or one drawn without
+//   colours, where an erase leaves just the blank the grid asks for, a run
+//   of blanks on one background is erased rather than written where that
+//   costs less: with
 //   el where the run reaches the terminal's last column, else with ech, the
 //   colours set first; and on a terminal no larger than the grid, a frame
 //   that changes more than one row starts with the whole screen erased
 //   (clear, or ed from home) in the background of most blanks, or erases
 //   with ed from the start of the first row below the top that changes to
 //   blanks alone, whichever makes the frame shortest (the least erasing of
-//   equals). Without it, blanks are written as spaces;
+//   equals). Elsewhere blanks are written as spaces;
 // - a full repaint first turns autowrap off (rmam) where the terminal can
 //   turn it back on; where autowrap stays on, a cell written in the last
 //   column is followed by an absolute or CR-first move, and on a terminal
@@ -95,6 +110,8 @@ void RenderInvalidate(RenderFront* front);
 //   and shows it (cnorm) last, where the terminal has both;
 // - then bells as BELs, as many as given (the backend caps them), then
 //   the cursor to the grid's cursor (clamped onto the visible grid).
+// A frame that does not fit the room RenderReserve made is a fault: the
+// frame overflows and the front is invalidated.
 // Every cell byte is drawn as its glyph: none reaches the terminal as a
 // control. A cell no move of the description reaches is left as it is.
 // Not reentrant: it keeps scratch space for comparing the ways of building
@@ -107,27 +124,28 @@ void RenderFrame(const DeviceScreen& grid, int bells, RenderFront* front, const 
 // default colours (sgr0 and op, where the terminal has colours), the whole
 // screen erased where the terminal can, else the cursor home, then
 // text from the top-left corner, cut to one cell short of the last column
-// so that nothing wraps, and bells as BELs, as many as given. text
-// is printable ASCII. front is invalidated, so the next frame repaints.
+// so that nothing wraps (and to kRenderNoticeMax), and bells as BELs, as
+// many as given. text is printable ASCII. front is invalidated, so the
+// next frame repaints.
 void RenderNotice(const char* text, int bells, RenderFront* front, const RenderTarget& target, RenderOutput* out);
 
 // The ANSI colour number (0-7) of text-mode colour (0-7): red and blue swap.
 int RenderAnsiColor(int color);
 
-// Room for the bytes of RenderRestore and RenderBelowPicture.
-constexpr size_t kRenderShortMax = 4 * static_cast<size_t>(kDescMaxString) + 16;
+// Builds into out the bytes that give the terminal back, each string once,
+// in its description's terms (terminal null: the built-in dialect): the
+// default colours (sgr0, and op where sgr0 does not give them; sgr0 alone
+// where the terminal has no colours), cnorm where the renderer may have
+// hidden the cursor (civis), smam where it may have turned autowrap off
+// (rmam). front null: nothing is known of the terminal, and each is sent;
+// made so once at start-up, a crash handler only writes them. Else the
+// colours are left out where front shows the default colours already,
+// and cnorm where it shows the cursor.
+void RenderRestore(const TerminalDescription* terminal, const RenderFront* front, RenderOutput* out);
 
-// Writes into out the bytes that give the terminal back, in its
-// description's terms (terminal null: the built-in dialect): sgr0, and op
-// where it has colours; cnorm where the renderer may have hidden the
-// cursor (civis), smam where it may have turned autowrap off (rmam).
-// Returns their count. Made once at start-up, so that a crash handler only
-// writes them.
-size_t RenderRestore(const TerminalDescription* terminal, char (&out)[kRenderShortMax]);
-
-// Writes into out the bytes that leave the cursor at the start of a fresh
-// line below the picture on a terminal of rows rows: the colours reset
-// first (sgr0 and op, where the terminal has colours), so that the line
-// that scrolls in is not blue, then cup to the bottom row, CR and LF.
-// Returns their count.
-size_t RenderBelowPicture(const TerminalDescription* terminal, int rows, char (&out)[kRenderShortMax]);
+// Builds into out the bytes that leave the cursor at the start of a fresh
+// line below the picture on a terminal of rows rows: the default colours
+// first, as RenderRestore gives them, so that the line that scrolls in is
+// not blue, then cup to the bottom row, CR and LF. front then shows the
+// default colours, and nothing else is known of what it shows.
+void RenderBelowPicture(const TerminalDescription* terminal, int rows, RenderFront* front, RenderOutput* out);

@@ -21,26 +21,13 @@ struct ConsoleState {
   uint8_t screenColumns;
 };
 
-// The keyboard's one record: a one-key push-back slot and the second half of
-// an extended key still to be delivered. Its initialisers are the start
-// state: with 0 in pendingPrefix the first read would return a scan code
-// instead of waiting for a key.
-struct KeyboardState {
-  uint8_t hasPushedKey = 0;  // 1 while a key waits in pushedKey
-  uint8_t pushedKey = 0;
-  uint8_t pendingPrefix = 0xFF;  // 0x00 or 0xE0 while a scan code waits; 0xFF when none
-  uint8_t pendingScanCode = 0;
-};
-
 // The console's record, owned by the screen unit; changed only through the
 // operations below.
 const ConsoleState& ConState();
 
-// The keyboard's record, owned by the keyboard unit; read-only for tests.
-const KeyboardState& ConKeyboardState();
-
-// Puts both records back to their start values, as before ConInit; for
-// tests and the fuzzer, which run many dialogues in one process.
+// Puts the console's record and the keyboard's back to their start values,
+// as before ConInit; for tests and the fuzzer, which run many dialogues in
+// one process.
 void ConReset();
 
 // Screen. Window coordinates are 1-based within the window, screen

@@ -21,22 +21,6 @@ struct DeviceKey {
   uint8_t scanCode;
 };
 
-// How often each device service was called. They exist for tests, which
-// check the console's cost rules (one call per run, one cursor read per
-// write) against them; an increment per call costs nothing worth saving.
-struct DeviceCalls {
-  long getCursor;
-  long setCursor;
-  long readCell;
-  long writeNCell;
-  long scrollUp;
-  long writeCharStr;
-  long beep;
-  long kbdGetStatus;
-  long kbdSetStatus;
-  long kbdCharIn;
-};
-
 struct DeviceScreen {
   int columns;  // 0: no text screen; DevGetMode then fails
   int rows;
@@ -61,7 +45,7 @@ using DeviceKeySource = int (*)(DeviceKey* key);
 // Sets the grid to columns x rows of light grey on black blanks (cells
 // beyond them are no part of it and keep what they hold), readable,
 // the cursor at the top-left, no bells, the keyboard in raw mode without
-// echo, counters cleared. Sizes are clamped to the maxima. Allocates the
+// echo. Sizes are clamped to the maxima. Allocates the
 // rows the first time a size needs more than it has; where that fails, the
 // grid has no size (DevGetMode fails). Keeps the key source. Called by the
 // backend at start-up and by tests, never by the dialogue.
@@ -69,9 +53,6 @@ void DevReset(int columns, int rows);
 
 // The grid as it stands, for the terminal to render and tests to read.
 const DeviceScreen& DevScreen();
-// The calls counted since the last DevReset or DevClearCalls.
-const DeviceCalls& DevCalls();
-void DevClearCalls();
 
 // Where the screen can't be asked for a cell (a terminal), DevReadCell fails.
 void DevSetCellsReadable(bool readable);
@@ -79,11 +60,6 @@ void DevSetCellsReadable(bool readable);
 void DevAttachKeySource(DeviceKeySource source);
 // The bells sounded since the last call; they are then no longer pending.
 int DevTakeBells();
-// For tests: the keyboard's input mode as it stands, whether or not
-// DevKbdGetStatus would report it; and a DevKbdGetStatus that fails, as a
-// keyboard without status would.
-int DevKeyboardMode();
-void DevSetKeyboardStatusFails(bool fails);
 
 // Video services. Results: 0 for success. Cells that fall outside the grid
 // are not written.

@@ -27,10 +27,6 @@ void PickRangeEntry();
 // The main loop: fills screens of twenty rows until the user quits. Returns
 // only if the way out does.
 void PickWindow();
-// Draws six distinct numbers in 1..|enteredUpper| and writes them in
-// ascending order on the given screen row, columns 1-61. Draws nothing when
-// the range cannot give six distinct numbers, since the draw would not end.
-void PickDrawRow(int row);
 
 // The numbers of one row.
 constexpr int kPickRowSize = 6;

@@ -42,6 +42,8 @@ fuzzer() {
   rm -rf "$dir"
   return $status
 }
+# Debian's own python3 with its websocket module, which drives chromium.
+debian_websocket() { /usr/bin/python3 -c 'import websocket'; }
 wine64_present() { command -v wine64 || [[ -x /usr/lib/wine/wine64 ]]; }
 # The terminal types that the end-to-end tests run under, in the system's
 # terminfo database.
@@ -87,6 +89,13 @@ need wine64 wine64 wine64_present
 need faketime faketime command_of faketime
 # The Windows package's zip.
 need zip zip command_of zip
+# The browser build and its tests: Debian's emscripten, npm for the page's
+# terminal widget, chromium headless, and the websocket module that
+# drives it through the DevTools protocol.
+need emscripten emscripten command_of emcc
+need npm npm command_of npm
+need chromium chromium command_of chromium
+need python3-websocket "python3's websocket module" debian_websocket
 
 if [[ ${1-} == --packages ]]; then
   ((${#packages[@]} == 0)) || printf '%s\n' "${packages[@]}"

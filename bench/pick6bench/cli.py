@@ -36,6 +36,8 @@ def main():
     ap.add_argument("--only", default="1,2,3,4,5", help="which measures, e.g. 1,3")
     ap.add_argument("--print-runs", type=int, default=7, help="--print repetitions")
     ap.add_argument("--verbose", action="store_true")
+    ap.add_argument("--terms", default=",".join(TERMS),
+                    help="measure 1's terminal types, e.g. xterm-256color,vt100,adm3a,vt52")
     ap.add_argument("--windows", default=os.path.join(ROOT, "build-win", "pick6.exe"),
                     help="pick6.exe for measure 5 (make windows)")
     args = ap.parse_args()
@@ -43,15 +45,14 @@ def main():
     if not os.access(binary, os.X_OK):
         print("no program at %s: build it first (make build)" % binary)
         return 0
-    print("pick6 bench: %s on a %dx%d pty, LANG=C.UTF-8 TZ=UTC0, TERM=%s (measure 1 also "
-          "on %s), nproc %d, %s"
-          % (binary, COLS, ROWS, DEFAULT_TERM, ", ".join(t for t in TERMS if t != DEFAULT_TERM),
-             os.cpu_count(), time.strftime("%Y-%m-%d %H:%M")))
+    terms = tuple(t for t in args.terms.split(",") if t)
+    print("pick6 bench: %s on a %dx%d pty, LANG=C.UTF-8 TZ=UTC0, TERM=%s (measure 1 on %s), nproc %d, %s"
+          % (binary, COLS, ROWS, DEFAULT_TERM, ", ".join(terms), os.cpu_count(), time.strftime("%Y-%m-%d %H:%M")))
     print()
     only = set(args.only.split(","))
     try:
         if "1" in only:
-            measure_output(binary, args.verbose)
+            measure_output(binary, args.verbose, terms)
         if "2" in only:
             measure_syscalls(binary)
         if "3" in only:

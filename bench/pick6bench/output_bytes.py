@@ -132,10 +132,11 @@ def record_step(p, is_pick6, label, start, times, caps, pick6_blanks_caps):
     p.shown.append(screen)
     p.states.append((before, after))
     # ncurses' endwin clears the last row in the default colours before it
-    # leaves the alternate screen.
+    # leaves the alternate screen; a type without colours shows none.
     endwin = label == "Q" and not is_pick6
+    coloured = getattr(caps.forms, "colours", True)
     check_screen(label, screen, p.term, p.problems,
-                 rows_coloured=ROWS - 1 if endwin else ROWS)
+                 rows_coloured=0 if not coloured else ROWS - 1 if endwin else ROWS)
     p.tracker.step(label, *times, screen, p.problems, p.name)
     if not s.alive() and label != "Q":
         p.problems.append("%s: the program ended (status %s)" % (label, s.status))
@@ -267,7 +268,9 @@ def measure_output(binary, verbose, terms=TERMS):
             for i, p in enumerate(programs):
                 report_program(p, caps, i == 0)
                 stream = bytes(p.session.out)
-                cross = tmux_cross_check(stream, p.marks, p.name)
+                # tmux speaks ANSI: the VT52's and the ADM-3A's codes are not its own.
+                ansi = not {"vt52", "adm3a"} & p.term.features
+                cross = tmux_cross_check(stream, p.marks, p.name) if ansi else []
                 problems += ["%s: %s" % (p.name, x) for x in p.problems + cross]
             print("emulator and screen checks: %s" % (
                 "ok" if not problems else "%d problem(s)" % len(problems)))

@@ -1,6 +1,7 @@
 """A small terminal emulator: enough of xterm, GNU screen and the Linux
 console to follow what a renderer emits, by hand or through terminfo, on
-each of these terminals.
+each of these terminals; and of the VT52 and the ADM-3A, which know no
+ANSI sequence.
 
 Each byte goes to the handler of the parser's state (STATE_HANDLERS); the
 byte after an ESC to ESC_HANDLERS; a control sequence, by its private
@@ -27,8 +28,12 @@ KEEPS_WRAP = frozenset("hlmtb")
 ALTERNATE_SCREENS = (47, 1047, 1049)
 
 # What one terminal does beyond the common set: the Linux console's cursor
-# shape (ESC [ ? n c, in its civis and cnorm), and its bright backgrounds.
-TYPE_FEATURES = {"linux": frozenset({"cursor shape", "blink brightens"})}
+# shape (ESC [ ? n c, in its civis and cnorm), and its bright backgrounds;
+# the VT52's own ESC sequences and no autowrap; the ADM-3A's controls and
+# ESC = address, wrapping as soon as its last column is written.
+TYPE_FEATURES = {"linux": frozenset({"cursor shape", "blink brightens"}),
+                 "vt52": frozenset({"vt52", "no autowrap"}),
+                 "adm3a": frozenset({"adm3a", "wraps at once"})}
 
 
 def csi_marker(body):
@@ -84,7 +89,7 @@ class Terminal:
         self.main_cells = None  # the normal screen while the alternate one shows
         self.x = self.y = 0
         self.pen = DEFAULT_PEN
-        self.autowrap = True
+        self.autowrap = "no autowrap" not in self.features
         self.insert = False
         self.wrap_pending = False
         self.cursor_visible = True
@@ -165,7 +170,9 @@ class Terminal:
         """The byte after an ESC, through ESC_HANDLERS; back to ground unless
         the handler starts a longer sequence."""
         self.state = "ground"
-        handler = ESC_HANDLERS.get(b)
+        table = (VT52_ESC_HANDLERS if "vt52" in self.features
+                 else ADM3A_ESC_HANDLERS if "adm3a" in self.features else ESC_HANDLERS)
+        handler = table.get(b)
         if handler is None:
             self.note("ESC " + chr(b))
         else:
@@ -193,13 +200,23 @@ class Terminal:
         """The byte that ends a designation or a DEC line mode: no effect."""
         self.state = "ground"
 
+    def address_byte(self, b):
+        """A byte of the VT52's or ADM-3A's cursor address: the row, then
+        the column, each counted from the space."""
+        self.seq.append(b)
+        if len(self.seq) == 2:
+            self.state = "ground"
+            self.cursor_position([max(1, self.seq[0] - 31), max(1, self.seq[1] - 31)])
+
     def note(self, what):
         """Counts a sequence the emulator does not act on, for the report."""
         self.unknown[what] = self.unknown.get(what, 0) + 1
 
     def control(self, b):
         """A C0 control character."""
-        if b == 0x0D:
+        if "adm3a" in self.features and b in ADM3A_CONTROLS:
+            ADM3A_CONTROLS[b](self)
+        elif b == 0x0D:
             self.x = 0
             self.wrap_pending = False
         elif b in (0x0A, 0x0B, 0x0C):
@@ -243,7 +260,10 @@ class Terminal:
         self.last_glyph = ch
         self.prints.append((self.y, self.x, nbytes))
         if self.x == self.cols - 1:
-            if self.autowrap:
+            if self.autowrap and "wraps at once" in self.features:
+                self.x = 0
+                self.linefeed()
+            elif self.autowrap:
                 self.wrap_pending = True
         else:
             self.x += 1
@@ -313,7 +333,7 @@ class Terminal:
     def soft_reset(self):
         """DECSTR: modes and pen back to their defaults; the cells stay."""
         self.pen = DEFAULT_PEN
-        self.autowrap = True
+        self.autowrap = "no autowrap" not in self.features
         self.insert = False
         self.cursor_visible = True
         self.top, self.bottom = 0, self.rows - 1
@@ -539,6 +559,7 @@ STATE_HANDLERS = {
     "string": Terminal.string_byte,
     "string_esc": Terminal.string_esc_byte,
     "charset": Terminal.charset_byte,
+    "address": Terminal.address_byte,
 }
 
 ESC_HANDLERS = by_byte({
@@ -554,6 +575,33 @@ ESC_HANDLERS = by_byte({
     "H": lambda t: t.tabs.add(t.x),    # HTS
     "=>g\\": lambda t: None,           # keypad modes, screen's bell, a stray ST
 })
+
+def home(t):
+    t.x = t.y = 0
+    t.wrap_pending = False
+
+
+VT52_ESC_HANDLERS = by_byte({
+    "A": lambda t: t.cursor_up([]),
+    "B": lambda t: t.cursor_down([]),
+    "C": lambda t: t.cursor_forward([]),
+    "D": lambda t: t.cursor_back([]),
+    "H": home,
+    "I": Terminal.reverse_index,
+    "J": lambda t: t.erase_display([0]),
+    "K": lambda t: t.erase_in_line([0]),
+    "Y": to_state("address"),
+    "FG=>": lambda t: None,  # graphics and keypad modes
+})
+
+ADM3A_ESC_HANDLERS = by_byte({"=": to_state("address")})
+
+ADM3A_CONTROLS = {
+    0x1A: lambda t: (t.erase_display([2]), home(t)),
+    0x0B: lambda t: t.cursor_up([]),
+    0x0C: lambda t: t.cursor_forward([]),
+    0x1E: home,
+}
 
 CSI_HANDLERS = {
     **by_final("", {

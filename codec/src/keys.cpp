@@ -14,6 +14,8 @@ DeviceKey Plain(uint8_t code) { return DeviceKey{code, 0}; }
 
 void Reset(KeyDecoder* decoder) {
   decoder->state = kKeyGround;
+  decoder->alt = false;
+  decoder->escapeThisRead = false;
   decoder->length = 0;
   decoder->utf8Remaining = 0;
 }
@@ -34,11 +36,14 @@ int PendingAsBytes(KeyDecoder* decoder, DeviceKey* keys) {
   return count;
 }
 
+// The Escape key, or Alt-Escape after an ESC of the same read.
+DeviceKey EscapeKey(const KeyDecoder& decoder) { return decoder.alt ? Extended(KeyPcAltScan(kEsc)) : Plain(kEsc); }
+
 // What is pending, settled now that no more of it is coming.
 int Settle(KeyDecoder* decoder, DeviceKey* keys) {
   if (decoder->state == kKeyEscape) {
+    keys[0] = EscapeKey(*decoder);
     Reset(decoder);
-    keys[0] = Plain(kEsc);
     return 1;
   }
   if (decoder->state == kKeyUtf8) return PendingAsBytes(decoder, keys);
@@ -47,8 +52,10 @@ int Settle(KeyDecoder* decoder, DeviceKey* keys) {
 }
 
 // The scan code of the numbered forms CSI n ~ (VT220, xterm, Linux) and
-// CSI n ^ / $ / @ (rxvt with modifiers); 0 when n is no key.
-uint8_t TildeScan(int number) {
+// CSI n ^ / $ / @ (rxvt with modifiers); 0 when n is no key. The VT220's
+// F13-F20, which rxvt and the Linux console send for Shift with F3-F10,
+// add Shift to *modifiers.
+uint8_t TildeScan(int number, int* modifiers) {
   switch (number) {
     case 1:
     case 7: return kScanHome;
@@ -70,51 +77,92 @@ uint8_t TildeScan(int number) {
     case 21: return static_cast<uint8_t>(kScanF1 + 5 + number - 17);
     case 23: return kScanF11;
     case 24: return kScanF12;
-    default: return 0;
+    default: break;
   }
+  // F13-F20 are 25 26 28 29 31 32 33 34: F3-F10 with Shift.
+  static constexpr int kShifted[] = {25, 26, 28, 29, 31, 32, 33, 34};
+  for (int i = 0; i < 8; ++i) {
+    if (kShifted[i] != number) continue;
+    *modifiers |= kKeyShift;
+    return static_cast<uint8_t>(kScanF1 + 2 + i);
+  }
+  return 0;
 }
 
-// The scan code of a finished sequence ESC '[' or 'O', parameters, final;
-// 0 for one that is no key here (it is then swallowed).
-uint8_t SequenceScan(const uint8_t* sequence, int length) {
+// The modifiers of xterm's parameter m: one more than the sum of Shift 1,
+// Alt 2 and Ctrl 4 (and of Meta 8 and up, which the PC has not).
+int XtermModifiers(int parameter) { return parameter > 1 ? (parameter - 1) & (kKeyShift | kKeyAlt | kKeyCtrl) : 0; }
+
+// The numeric parameters of a sequence: digits and ';', at most two, each
+// below 1000; -1 where one is absent. False for anything else (a private
+// marker, as replies carry, or a colon).
+bool Parameters(const uint8_t* bytes, int length, int* first, int* second) {
+  int* parameter = first;
+  *first = *second = -1;
+  for (int i = 0; i < length; ++i) {
+    uint8_t byte = bytes[i];
+    if (byte == ';') {
+      if (parameter == second) return false;
+      parameter = second;
+      continue;
+    }
+    if (byte < '0' || byte > '9') return false;
+    *parameter = (*parameter < 0 ? 0 : *parameter) * 10 + (byte - '0');
+    if (*parameter > 999) return false;
+  }
+  return true;
+}
+
+// The key of a finished sequence ESC '[' or 'O', parameters, final, with
+// the PC's code for its modifiers; 0 for one that is no key here (it is
+// then swallowed).
+uint8_t SequenceScan(const uint8_t* sequence, int length, int modifiers) {
   bool ss3 = sequence[1] == 'O';
   uint8_t final = sequence[length - 1];
   // The Linux console's F1-F5: ESC [ [ A-E.
   if (!ss3 && length == 4 && sequence[2] == '[')
     return final >= 'A' && final <= 'E' ? static_cast<uint8_t>(kScanF1 + final - 'A') : 0;
-  // Parameters: digits and ';' only (private markers are replies, not keys).
-  int first = -1;
-  for (int i = 2; i < length - 1; ++i) {
-    uint8_t byte = sequence[i];
-    if (byte == ';') {
-      if (first < 0) first = 1;  // an empty first parameter is the default
-      break;
-    }
-    if (byte < '0' || byte > '9') return 0;
-    first = (first < 0 ? 0 : first) * 10 + (byte - '0');
-    if (first > 99) return 0;
+  int first, second;
+  if (!Parameters(sequence + 2, length - 3, &first, &second)) return 0;
+  if (!ss3 && (final == '~' || final == '^' || final == '$' || final == '@')) {
+    // rxvt's finals: '$' Shift, '^' Ctrl, '@' both.
+    if (final == '$' || final == '@') modifiers |= kKeyShift;
+    if (final == '^' || final == '@') modifiers |= kKeyCtrl;
+    uint8_t scan = TildeScan(first, &modifiers);
+    return scan != 0 ? KeyPcScan(scan, modifiers | XtermModifiers(second)) : 0;
   }
-  if (final == '~' || final == '^' || final == '$' || final == '@') return ss3 ? 0 : TildeScan(first);
-  // Letter keys: plain, or with the xterm modifier form 1;m. SS3 may carry
-  // a bare modifier digit (older xterm).
-  if (!ss3 && first > 1) return 0;
+  // Shift-Tab, whatever else is held.
+  if (!ss3 && final == 'Z') return kScanShiftTab;
+  // The letter keys: CSI with no parameter or xterm's 1;m; SS3 with m
+  // alone (older xterm) or 1;m. rxvt's lower-case finals are Shift with an
+  // arrow after CSI, Ctrl after SS3.
+  if (second >= 0) {
+    if (first > 1) return 0;
+    modifiers |= XtermModifiers(second);
+  } else if (ss3) {
+    modifiers |= XtermModifiers(first);
+  } else if (first > 1) {
+    return 0;
+  }
+  if (final >= 'a' && final <= 'd') {
+    modifiers |= ss3 ? kKeyCtrl : kKeyShift;
+    final = static_cast<uint8_t>(final - 'a' + 'A');
+  }
+  uint8_t scan = 0;
   switch (final) {
-    case 'A':
-    case 'a': return kScanUp;
-    case 'B':
-    case 'b': return kScanDown;
-    case 'C':
-    case 'c': return kScanRight;
-    case 'D':
-    case 'd': return kScanLeft;
-    case 'H': return kScanHome;
-    case 'F': return kScanEnd;
+    case 'A': scan = kScanUp; break;
+    case 'B': scan = kScanDown; break;
+    case 'C': scan = kScanRight; break;
+    case 'D': scan = kScanLeft; break;
+    case 'H': scan = kScanHome; break;
+    case 'F': scan = kScanEnd; break;
     case 'P':
     case 'Q':
     case 'R':
-    case 'S': return static_cast<uint8_t>(kScanF1 + final - 'P');
+    case 'S': scan = static_cast<uint8_t>(kScanF1 + final - 'P'); break;
     default: return 0;
   }
+  return KeyPcScan(scan, modifiers);
 }
 
 bool IsFinal(const KeyDecoder& decoder, uint8_t byte) {
@@ -126,7 +174,8 @@ bool IsFinal(const KeyDecoder& decoder, uint8_t byte) {
 }
 
 // The key of a complete UTF-8 character: its code page 437 byte, the bytes
-// themselves when the encoding is invalid, nothing when 437 has no glyph.
+// themselves when the encoding is invalid, kKeyNoGlyph when 437 has no
+// glyph for it.
 int DecodeUtf8(KeyDecoder* decoder, DeviceKey* keys) {
   const uint8_t* bytes = decoder->pending;
   int length = decoder->length;
@@ -137,19 +186,24 @@ int DecodeUtf8(KeyDecoder* decoder, DeviceKey* keys) {
   if (!valid) return PendingAsBytes(decoder, keys);
   Reset(decoder);
   int byte = GlyphFromCodePoint(code);
-  if (byte < 0) return 0;
-  keys[0] = Plain(static_cast<uint8_t>(byte));
+  keys[0] = Plain(byte < 0 ? kKeyNoGlyph : static_cast<uint8_t>(byte));
   return 1;
 }
 
 int Ground(KeyDecoder* decoder, uint8_t byte, int64_t nowMs, DeviceKey* keys) {
   if (byte == kEsc) {
     decoder->state = kKeyEscape;
+    decoder->escapeThisRead = true;
     Hold(decoder, byte, nowMs);
     return 0;
   }
   if (byte == 127 || byte == 8) {
     keys[0] = Plain(8);
+    return 1;
+  }
+  // Ctrl-@ (Ctrl-2, Ctrl-Space) has a code of its own on the PC.
+  if (byte == 0) {
+    keys[0] = Extended(kScanCtrlAt);
     return 1;
   }
   int continuation = 0;
@@ -183,7 +237,7 @@ int InSequence(KeyDecoder* decoder, uint8_t byte, int64_t nowMs, DeviceKey* keys
   bool final = IsFinal(*decoder, byte);
   Hold(decoder, byte, nowMs);
   if (final) {
-    uint8_t scan = SequenceScan(decoder->pending, decoder->length);
+    uint8_t scan = SequenceScan(decoder->pending, decoder->length, decoder->alt ? kKeyAlt : 0);
     Reset(decoder);
     if (scan == 0) return 0;
     keys[0] = Extended(scan);
@@ -191,6 +245,34 @@ int InSequence(KeyDecoder* decoder, uint8_t byte, int64_t nowMs, DeviceKey* keys
   }
   if (decoder->length == kKeyMaxSequence) decoder->state = kKeyDiscard;
   return 0;
+}
+
+// A byte after a pending ESC that begins no sequence. In the same read the
+// two are one key, Alt with the byte: the PC's Alt code of the key that
+// carries it, or the byte alone where the PC has none (a shifted
+// character, a character beyond ASCII). From a later read, the ESC was the
+// Escape key.
+int AfterEscape(KeyDecoder* decoder, uint8_t byte, int64_t nowMs, DeviceKey* keys) {
+  if (!decoder->escapeThisRead) {
+    keys[0] = EscapeKey(*decoder);
+    Reset(decoder);
+    return 1 + Ground(decoder, byte, nowMs, keys + 1);
+  }
+  if (byte == kEsc && !decoder->alt) {
+    decoder->alt = true;  // Alt-Escape, or Alt with the sequence it begins
+    decoder->lastByteMs = nowMs;
+    return 0;
+  }
+  if (decoder->alt) {  // Alt-Escape, then the byte on its own
+    keys[0] = EscapeKey(*decoder);
+    Reset(decoder);
+    return 1 + Ground(decoder, byte, nowMs, keys + 1);
+  }
+  Reset(decoder);
+  uint8_t scan = KeyPcAltScan(byte == 127 ? 8 : byte);
+  if (scan == 0) return Ground(decoder, byte, nowMs, keys);
+  keys[0] = Extended(scan);
+  return 1;
 }
 
 int Take(KeyDecoder* decoder, uint8_t byte, int64_t nowMs, DeviceKey* keys) {
@@ -202,10 +284,7 @@ int Take(KeyDecoder* decoder, uint8_t byte, int64_t nowMs, DeviceKey* keys) {
         Hold(decoder, byte, nowMs);
         return 0;
       }
-      // ESC followed by anything else was the Escape key itself.
-      Reset(decoder);
-      keys[0] = Plain(kEsc);
-      return 1 + Ground(decoder, byte, nowMs, keys + 1);
+      return AfterEscape(decoder, byte, nowMs, keys);
     case kKeyUtf8:
       if ((byte & 0xC0) != 0x80) {
         int count = PendingAsBytes(decoder, keys);
@@ -229,6 +308,8 @@ int KeyFeed(KeyDecoder* decoder, uint8_t byte, int64_t nowMs, DeviceKey* keys) {
   int count = KeyExpire(decoder, nowMs, keys);
   return count + Take(decoder, byte, nowMs, keys + count);
 }
+
+void KeyEndOfRead(KeyDecoder* decoder) { decoder->escapeThisRead = false; }
 
 int KeyExpire(KeyDecoder* decoder, int64_t nowMs, DeviceKey* keys) {
   if (decoder->state == kKeyGround || nowMs - decoder->lastByteMs < kKeyEscapeTimeoutMs) return 0;

@@ -28,7 +28,7 @@ enum CodeKind {
 };
 
 struct NumberFormat {
-  bool left, plus, space, alternate, zero;
+  bool left, space, alternate, zero;
   int width;
   int precision;  // -1: none
   char conversion;
@@ -52,15 +52,18 @@ void ReadCount(const char** text, int* count) {
   for (; IsDigit(**text); ++*text) *count = *count >= kMaxCount ? kMaxCount : *count * 10 + (**text - '0');
 }
 
-// %[[:]flags][width[.precision]][doxX], from the byte after the '%'. Without
-// the ':' only the flags that are no operator ('#', ' ', '0') can lead.
+// %[flags][width[.precision]][doxX], from the byte after the '%', as the
+// terminfo library reads it: the flags '#', ' ' and '0' in any order, and
+// ':', after which '-' is one too (where "%-" alone is the operator). '+'
+// is no flag, as the library takes none: "%:+" is no code.
 bool ReadNumber(const char* text, Code* code) {
   NumberFormat f{};
   f.precision = -1;
-  bool colon = *text == ':';
-  if (colon) ++text;
+  bool colon = false;
   for (;; ++text) {
-    if (*text == '#')
+    if (*text == ':')
+      colon = true;
+    else if (*text == '#')
       f.alternate = true;
     else if (*text == ' ')
       f.space = true;
@@ -68,8 +71,6 @@ bool ReadNumber(const char* text, Code* code) {
       f.zero = true;
     else if (colon && *text == '-')
       f.left = true;
-    else if (colon && *text == '+')
-      f.plus = true;
     else
       break;
   }
@@ -154,9 +155,9 @@ bool ReadCode(const char* text, Code* code) {
   }
 }
 
-// The end of a padding mark at text ("$<", digits with an optional '.', '*'
-// and '/', then '>'); null when there is none.
-const char* PaddingEnd(const char* text) {
+}  // namespace
+
+const char* DescPaddingEnd(const char* text) {
   if (text[0] != '$' || text[1] != '<') return nullptr;
   bool digits = false;
   for (text += 2; *text; ++text) {
@@ -169,6 +170,8 @@ const char* PaddingEnd(const char* text) {
   }
   return nullptr;
 }
+
+namespace {
 
 // The result so far; full once a byte did not fit with room for the NUL.
 struct Output {
@@ -211,7 +214,7 @@ void PutNumber(Output* out, int value, const NumberFormat& f) {
   if (f.conversion == 'o' && f.alternate && zeros == 0 && (count == 0 || digits[count - 1] != '0')) zeros = 1;
   char prefix[2];
   int prefixSize = 0;
-  if (isSigned && (value < 0 || f.plus || f.space)) prefix[prefixSize++] = value < 0 ? '-' : f.plus ? '+' : ' ';
+  if (isSigned && (value < 0 || f.space)) prefix[prefixSize++] = value < 0 ? '-' : ' ';
   if (!isSigned && f.conversion != 'o' && f.alternate && nonzero) {
     prefix[prefixSize++] = '0';
     prefix[prefixSize++] = f.conversion;
@@ -346,13 +349,25 @@ int Fail(char* out, int capacity) {
 
 }  // namespace
 
+namespace {
+
+bool ArgumentsFail(const char* format, const int* params, int count, const char* out, int capacity) {
+  return !format || !out || capacity < 1 || count < 0 || count > kDescMaxParameters || (count > 0 && !params);
+}
+
+}  // namespace
+
 int DescExpand(const char* format, const int* params, int count, DescStatics* statics, char* out, int capacity) {
-  if (!format || !out || capacity < 1 || count < 0 || count > kDescMaxParameters || (count > 0 && !params))
-    return Fail(out, capacity);
+  if (ArgumentsFail(format, params, count, out, capacity)) return Fail(out, capacity);
   // Far the most expansions, each move the renderer weighs among them.
   int simple = DescExpandSimple(format, params, count, out, capacity);
   if (simple >= 0) return simple;
   if (simple == -1) return Fail(out, capacity);
+  return DescExpandMachine(format, params, count, statics, out, capacity);
+}
+
+int DescExpandMachine(const char* format, const int* params, int count, DescStatics* statics, char* out, int capacity) {
+  if (ArgumentsFail(format, params, count, out, capacity)) return Fail(out, capacity);
   DescStatics ownStatics{};
   Machine m{};
   m.statics = statics ? statics : &ownStatics;
@@ -361,7 +376,7 @@ int DescExpand(const char* format, const int* params, int count, DescStatics* st
   const char* text = format;
   while (*text && !result.full) {
     if (*text != '%') {
-      const char* padding = PaddingEnd(text);
+      const char* padding = DescPaddingEnd(text);
       if (!padding) Put(&result, *text);
       text = padding ? padding : text + 1;
       continue;

@@ -35,8 +35,16 @@ struct DescStatics {
 // times output, so a terminal would get them as literal bytes.
 int DescExpand(const char* format, const int* params, int count, DescStatics* statics, char* out, int capacity);
 
+// DescExpand without its fast path: the parameter machine alone, for
+// every string. The same results, arguments and failures.
+int DescExpandMachine(const char* format, const int* params, int count, DescStatics* statics, char* out, int capacity);
+
 // DescExpand's fast path for the form nearly every entry's moves take
 // (literal bytes, %i, %p1%d, %p2%d): the same result as DescExpand, or -2
 // where format holds anything else, which DescExpand then runs in full; -1
 // when the result does not fit. Checks none of DescExpand's arguments.
 int DescExpandSimple(const char* format, const int* params, int count, char* out, int capacity);
+
+// The end of the padding mark ("$<", digits with an optional '.', '*' and
+// '/', then '>') that starts at text; null where none starts there.
+const char* DescPaddingEnd(const char* text);

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "render_colour.h"
 #include "render_erase.h"
 #include "render_frame.h"
-#include "sendable.h"
 
 namespace {
 
@@ -21,7 +21,10 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
   const TerminalDescription& terminal = *f.terminal;
   if (f.repaint) RenderInvalidate(front);
   bool hide = terminal.sent[kDescCivis].size > 0 && plan.changedRows > 1;
-  if (hide) RenderAppendString(&f, terminal.sent[kDescCivis]);
+  if (hide) {
+    RenderAppendString(&f, terminal.sent[kDescCivis]);
+    front->cursorShown = false;
+  }
   // The grid wraps itself; the terminal must not.
   if (f.repaint) RenderAppendString(&f, terminal.sent[kDescRmam]);
   if (f.repaint && RenderHasOutside(f)) {
@@ -37,12 +40,12 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
   for (int row = 0; row < f.rows; ++row) {
     if (!out && f.size > limit) return f.size;
     if (first == kEraseBelow && row == plan.belowRow) RenderEraseBelow(&f, row, plan.belowAttribute);
-    if (RowAsShown(f, row)) continue;
+    if (RenderRowAsShown(f, row)) continue;
     int end = RenderRowEnd(f, row);
     for (int column = 0; column < end;) {
-      if (!NeedsDrawing(f, column, row)) {
+      if (!RenderNeedsDrawing(f, column, row)) {
         ++column;
-      } else if (terminal.erasesInColour && IsBlank(grid.cells[row][column].character, f.drawn)) {
+      } else if (f.erases && RenderIsBlank(grid.cells[row][column].character, f.drawn)) {
         column = RenderDrawBlanks(&f, column, row);
       } else {
         RenderDrawCell(&f, column, row);
@@ -57,7 +60,10 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
     // A move alone: cells re-sent only to reach a cell that is drawn.
     RenderMoveCursor(&f, column, row, false);
   }
-  if (hide) RenderAppendString(&f, terminal.sent[kDescCnorm]);
+  if (hide) {
+    RenderAppendString(&f, terminal.sent[kDescCnorm]);
+    front->cursorShown = true;
+  }
   front->valid = true;
   if (f.overflow) RenderInvalidate(front);
   if (out) {
@@ -67,27 +73,21 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
   return f.size;
 }
 
-// A few bytes built into a caller's short buffer.
-struct ShortOutput {
-  char* bytes;
-  size_t size;
-};
-
-void ShortText(ShortOutput* o, const char* text) {
-  size_t length = std::strlen(text);
-  std::memcpy(o->bytes + o->size, text, length);
-  o->size += length;
+// Room for n things of T at *room, of which *have there are: grown to n
+// where that is more, what was there dropped. False where memory runs out.
+template <typename T>
+bool Grow(T** room, size_t* have, size_t n) {
+  if (n <= *have) return true;
+  T* grown = new (std::nothrow) T[n];
+  if (!grown) return false;
+  delete[] * room;
+  *room = grown;
+  *have = n;
+  return true;
 }
 
-void ShortString(ShortOutput* o, const DescString& text) {
-  std::memcpy(o->bytes + o->size, text.bytes, text.size);
-  o->size += text.size;
-}
-
-void ShortPiece(ShortOutput* o, const Piece& piece) {
-  std::memcpy(o->bytes + o->size, piece.bytes, static_cast<size_t>(piece.size));
-  o->size += static_cast<size_t>(piece.size);
-}
+// The renderer's own fronts, for comparing the ways of building one frame.
+RenderFront scratch, other;
 
 // Copies what front knows of the part of the grid on the terminal; the
 // cells of one that is not valid tell nothing and stay behind.
@@ -96,6 +96,7 @@ void CopyShown(const RenderFront& from, RenderFront* to, int columns, int rows) 
   to->attribute = from.attribute;
   to->cursorColumn = from.cursorColumn;
   to->cursorRow = from.cursorRow;
+  to->cursorShown = from.cursorShown;
   to->columns = from.columns;
   if (from.valid && columns > 0 && rows > 0)
     std::memcpy(to->cells, from.cells, static_cast<size_t>(columns) * static_cast<size_t>(rows) * sizeof(DeviceCell));
@@ -103,11 +104,31 @@ void CopyShown(const RenderFront& from, RenderFront* to, int columns, int rows) 
 
 }  // namespace
 
+bool RenderReserve(int columns, int rows, int bells, const TerminalDescription* terminal, RenderFront* front,
+                   RenderOutput* out) {
+  const TerminalDescription& t = terminal ? *terminal : DescBuiltIn();
+  size_t cells = static_cast<size_t>(std::max(columns, 0)) * static_cast<size_t>(std::max(rows, 0));
+  // One cell's worst: a move, a colour change, a glyph, or an erase in
+  // their place; the frame's own strings around them (the cursor hidden and
+  // shown, autowrap, the screen or the rows below erased, the corner's
+  // insertion, the last move) take a few of those more.
+  size_t cell = static_cast<size_t>(t.moveLimit) + RenderLongestColourChange(t) + t.longest + 4;
+  size_t bytes = (cells + 16) * cell + static_cast<size_t>(std::max(bells, 0)) + kRenderNoticeMax;
+  size_t had = front->room;
+  if (!RenderMoveReserve(t.moveLimit) || !Grow(&scratch.cells, &scratch.room, cells) ||
+      !Grow(&other.cells, &other.room, cells) || !Grow(&front->cells, &front->room, cells) ||
+      !Grow(&out->bytes, &out->capacity, bytes))
+    return false;
+  if (front->room != had) RenderInvalidate(front);
+  return true;
+}
+
 void RenderInvalidate(RenderFront* front) {
   front->valid = false;
   front->attribute = -1;
   front->cursorColumn = -1;
   front->cursorRow = -1;
+  front->cursorShown = false;
 }
 
 void RenderFrame(const DeviceScreen& grid, int bells, RenderFront* front, const RenderTarget& target,
@@ -126,7 +147,11 @@ void RenderFrame(const DeviceScreen& grid, int bells, RenderFront* front, const 
   // others only counted. The copy becomes the front, unless another is no
   // longer (or the first overflowed): then the shortest, the least erasing
   // of equals, is built for real instead.
-  static RenderFront scratch, other;
+  size_t cells = static_cast<size_t>(probe.columns) * static_cast<size_t>(probe.rows);
+  if (scratch.room < cells || other.room < cells) {
+    Build(grid, bells, front, target, plan, kEraseNothing, out);
+    return;
+  }
   CopyShown(*front, &scratch, probe.columns, probe.rows);
   size_t best = Build(grid, bells, &scratch, target, plan, kEraseScreen, out);
   EraseFirst choice = out != nullptr && out->overflow ? kEraseNothing : kEraseScreen;
@@ -156,7 +181,7 @@ void RenderNotice(const char* text, int bells, RenderFront* front, const RenderT
   } else {
     RenderPlaceCursor(&f, 0, 0);
   }
-  size_t length = std::strlen(text);
+  size_t length = std::min(std::strlen(text), kRenderNoticeMax);
   size_t room = target.columns > 1 ? static_cast<size_t>(target.columns - 1) : 0;
   RenderAppend(&f, text, std::min(length, room));
   for (int i = 0; i < bells; ++i) RenderAppend(&f, "\a", 1);
@@ -165,30 +190,31 @@ void RenderNotice(const char* text, int bells, RenderFront* front, const RenderT
   out->overflow = f.overflow;
 }
 
-size_t RenderRestore(const TerminalDescription* terminal, char (&out)[kRenderShortMax]) {
-  const TerminalDescription& t = terminal ? *terminal : DescBuiltIn();
-  ShortOutput o{out, 0};
-  Piece reset{};
-  RenderColourReset(t, &reset);
-  // Where no colours were set, sgr0 still gives back plain text.
-  if (t.colours == kDescNoColours) RenderPieceString(&reset, t.sent[kDescSgr0]);
-  ShortPiece(&o, reset);
+void RenderRestore(const TerminalDescription* terminal, const RenderFront* front, RenderOutput* out) {
+  RenderFront unknown{};
+  RenderInvalidate(&unknown);
+  RenderTarget target{0, 0, false, terminal};
+  Frame f = RenderMakeFrame(nullptr, &unknown, target, out);
+  const TerminalDescription& t = *f.terminal;
+  if (!front || front->attribute != kRenderDefaultColours) RenderColourReset(&f, true);
   // The renderer hides the cursor and turns autowrap off only where the
   // description can undo it.
-  ShortString(&o, t.sent[kDescCnorm]);
-  ShortString(&o, t.sent[kDescSmam]);
-  return o.size;
+  if (!front || !front->cursorShown) RenderAppendString(&f, t.sent[kDescCnorm]);
+  RenderAppendString(&f, t.sent[kDescSmam]);
+  out->size = f.size;
+  out->overflow = f.overflow;
 }
 
-size_t RenderBelowPicture(const TerminalDescription* terminal, int rows, char (&out)[kRenderShortMax]) {
-  const TerminalDescription& t = terminal ? *terminal : DescBuiltIn();
-  ShortOutput o{out, 0};
-  Piece reset{};
-  RenderColourReset(t, &reset);
-  ShortPiece(&o, reset);
-  DescString bottom{};
-  const int params[2] = {rows - 1, 0};
-  if (DescSendable(t.formats[kDescCup], params, 2, &bottom)) ShortString(&o, bottom);
-  ShortText(&o, "\r\n");
-  return o.size;
+void RenderBelowPicture(const TerminalDescription* terminal, int rows, RenderFront* front, RenderOutput* out) {
+  RenderTarget target{0, 0, false, terminal};
+  Frame f = RenderMakeFrame(nullptr, front, target, out);
+  const TerminalDescription& t = *f.terminal;
+  if (front->attribute != kRenderDefaultColours) RenderColourReset(&f, true);
+  RenderAppendBytes(&f, RenderMoveExpansion(t, kDescCup, rows - 1, 0));
+  RenderAppend(&f, "\r\n", 2);
+  front->valid = false;
+  front->attribute = kRenderDefaultColours;
+  front->cursorColumn = front->cursorRow = -1;
+  out->size = f.size;
+  out->overflow = f.overflow;
 }

@@ -1,55 +1,55 @@
 // The renderer's colours: the parts of a change, joined where they are SGRs.
 #include "render_colour.h"
 
-#include <cassert>
-#include <cstring>
+#include <algorithm>
 
 #include "render.h"
+#include "render_frame.h"
 
 namespace {
 
-// Collects the plain SGR strings of one change to send as one SGR; any
-// other string goes straight out.
+// Collects the strings of one change: the plain SGRs go out as one SGR, any
+// other string as it stands, in the order given.
 struct Joiner {
-  Piece* out;
+  Frame* f;
   int count;
-  const DescString* only;  // the one string, while there is one
-  int size;
-  char params[6 * kDescMaxString];
+  const DescString* parts[6];
 };
 
 void Add(Joiner* j, const DescString& text) {
-  if (text.size == 0) return;
-  if (!text.sgr) {
-    RenderPieceString(j->out, text);
-    return;
-  }
-  ++j->count;
-  j->only = &text;
-  if (j->size > 0) j->params[j->size++] = ';';
-  // ESC [ m counts as the parameter 0.
-  if (text.size == 3) {
-    j->params[j->size++] = '0';
-    return;
-  }
-  int length = text.size - 3;
-  std::memcpy(j->params + j->size, text.bytes + 2, static_cast<size_t>(length));
-  j->size += length;
+  if (text.size > 0) j->parts[j->count++] = &text;
 }
 
-// Sends what was collected: one string as it is, several as one SGR.
+// Sends what was collected: every string as it is, but where two or more
+// are plain SGRs, those joined into one at the place of the first, which
+// is shorter than they are apart.
 void Finish(Joiner* j) {
-  if (j->count == 1) {
-    RenderPieceString(j->out, *j->only);
-  } else if (j->count > 1) {
-    // Several plain SGRs joined are shorter than they are apart.
-    Piece* out = j->out;
-    assert(out->size + j->size + 3 <= static_cast<int>(sizeof out->bytes));
-    if (out->size + j->size + 3 > static_cast<int>(sizeof out->bytes)) return;
-    std::memcpy(out->bytes + out->size, "\x1b[", 2);
-    std::memcpy(out->bytes + out->size + 2, j->params, static_cast<size_t>(j->size));
-    out->bytes[out->size + 2 + j->size] = 'm';
-    out->size += j->size + 3;
+  const TerminalDescription& t = *j->f->terminal;
+  int sgrs = 0;
+  for (int i = 0; i < j->count; ++i) sgrs += j->parts[i]->sgr ? 1 : 0;
+  bool joined = false;
+  for (int i = 0; i < j->count; ++i) {
+    const DescString& part = *j->parts[i];
+    if (!part.sgr || sgrs < 2) {
+      RenderAppendString(j->f, part);
+      continue;
+    }
+    if (joined) continue;
+    joined = true;
+    RenderAppend(j->f, "\x1b[", 2);
+    bool first = true;
+    for (int k = i; k < j->count; ++k) {
+      if (!j->parts[k]->sgr) continue;
+      std::string_view bytes = DescBytes(t, *j->parts[k]);
+      if (!first) RenderAppend(j->f, ";", 1);
+      first = false;
+      // ESC [ m counts as the parameter 0.
+      if (bytes.size() == 3)
+        RenderAppend(j->f, "0", 1);
+      else
+        RenderAppend(j->f, bytes.data() + 2, bytes.size() - 3);
+    }
+    RenderAppend(j->f, "m", 1);
   }
 }
 
@@ -67,48 +67,40 @@ int BackgroundColour(int attribute) { return RenderAnsiColor((attribute >> 4) & 
 
 }  // namespace
 
-void RenderPieceString(Piece* piece, const DescString& text) {
-  assert(piece->size + text.size <= static_cast<int>(sizeof piece->bytes));
-  if (piece->size + text.size > static_cast<int>(sizeof piece->bytes)) return;
-  std::memcpy(piece->bytes + piece->size, text.bytes, text.size);
-  piece->size += text.size;
-}
-
-void RenderColourChange(const TerminalDescription& t, int from, int to, Piece* out) {
+void RenderColourChange(Frame* f, int from, int to) {
+  const TerminalDescription& t = *f->terminal;
   if (t.colours == kDescNoColours) return;
-  const DescString& reset = t.sent[kDescSgr0];
   bool resets = from < 0 || (Bold(t, from) && !Bold(t, to)) || (Blink(from) && !Blink(to));
-  const DescString* parts[4];
-  int count = 0;
-  if (Bold(t, to) && (resets || !Bold(t, from))) parts[count++] = &t.sent[kDescBold];
-  if (Blink(to) && (resets || !Blink(from))) parts[count++] = &t.sent[kDescBlink];
+  Joiner joiner{f, 0, {}};
+  // The reset goes first, joined with the rest where they too are SGRs.
+  if (resets) Add(&joiner, t.sent[kDescSgr0]);
+  if (Bold(t, to) && (resets || !Bold(t, from))) Add(&joiner, t.sent[kDescBold]);
+  if (Blink(to) && (resets || !Blink(from))) Add(&joiner, t.sent[kDescBlink]);
   int foreground = ForegroundColour(t, to), background = BackgroundColour(to);
-  if (resets || ForegroundColour(t, from) != foreground) parts[count++] = &t.foreground[foreground];
-  if (resets || BackgroundColour(from) != background) parts[count++] = &t.background[background];
-  Joiner joiner{out, 0, nullptr, 0, {}};
-  if (resets) {
-    // The reset goes first: joined with the rest only where all are SGRs.
-    bool allSgr = reset.sgr;
-    for (int i = 0; i < count; ++i) allSgr = allSgr && parts[i]->sgr;
-    if (allSgr)
-      Add(&joiner, reset);
-    else
-      RenderPieceString(out, reset);
-  }
-  for (int i = 0; i < count; ++i) Add(&joiner, *parts[i]);
+  if (resets || ForegroundColour(t, from) != foreground) Add(&joiner, t.foreground[foreground]);
+  if (resets || BackgroundColour(from) != background) Add(&joiner, t.background[background]);
   Finish(&joiner);
 }
 
-void RenderColourReset(const TerminalDescription& t, Piece* out) {
-  if (t.colours == kDescNoColours) return;
-  Joiner joiner{out, 0, nullptr, 0, {}};
-  const DescString& reset = t.sent[kDescSgr0];
-  if (reset.sgr && !t.sent[kDescOp].sgr && t.sent[kDescOp].size > 0)
-    RenderPieceString(out, reset);
-  else
-    Add(&joiner, reset);
-  Add(&joiner, t.sent[kDescOp]);
+void RenderColourReset(Frame* f, bool always) {
+  const TerminalDescription& t = *f->terminal;
+  if (t.colours == kDescNoColours) {
+    // Where no colours were set, sgr0 still gives back plain text.
+    if (always) RenderAppendString(f, t.sent[kDescSgr0]);
+    return;
+  }
+  Joiner joiner{f, 0, {}};
+  Add(&joiner, t.sent[kDescSgr0]);
+  if (!t.sgr0ResetsColours || t.sent[kDescSgr0].size == 0) Add(&joiner, t.sent[kDescOp]);
   Finish(&joiner);
+}
+
+size_t RenderLongestColourChange(const TerminalDescription& t) {
+  size_t foreground = 0, background = 0;
+  for (const DescString& s : t.foreground) foreground = std::max<size_t>(foreground, s.size);
+  for (const DescString& s : t.background) background = std::max<size_t>(background, s.size);
+  size_t change = t.sent[kDescSgr0].size + t.sent[kDescBold].size + t.sent[kDescBlink].size + foreground + background;
+  return std::max<size_t>(change, t.sent[kDescSgr0].size + t.sent[kDescOp].size);
 }
 
 int RenderAnsiColor(int color) { return ((color & 1) << 2) | (color & 2) | ((color & 4) >> 2); }

@@ -6,7 +6,7 @@
 
 namespace {
 
-int BackgroundOf(const Frame& f, DeviceCell cell) { return Background(ShownOf(f, cell)); }
+int BackgroundOf(const Frame& f, DeviceCell cell) { return RenderBackground(RenderShownOf(f, cell)); }
 
 }  // namespace
 
@@ -17,20 +17,20 @@ int RenderDrawBlanks(Frame* f, int column, int row) {
   int end = RenderRowEnd(*f, row);
   int background = BackgroundOf(*f, line[column]);
   int runEnd = column;
-  while (runEnd < end && IsBlank(line[runEnd].character, drawn) && BackgroundOf(*f, line[runEnd]) == background)
+  while (runEnd < end && RenderIsBlank(line[runEnd].character, drawn) && BackgroundOf(*f, line[runEnd]) == background)
     ++runEnd;
   int last = column;
   for (int c = column; c < runEnd; ++c)
-    if (NeedsDrawing(*f, c, row)) last = c;
+    if (RenderNeedsDrawing(*f, c, row)) last = c;
   int next = runEnd;
-  while (next < end && !NeedsDrawing(*f, next, row)) ++next;
+  while (next < end && !RenderNeedsDrawing(*f, next, row)) ++next;
 
   int count = last - column + 1;
   bool toEdge = runEnd == f->target->columns;
   const DescString& eraseLine = terminal.sent[kDescEl];
-  const DescString& eraseCells = RenderMoveExpansion(terminal, kDescEch, count);
-  int lineCost = toEdge && eraseLine.size ? eraseLine.size : kMoveNone;
-  int cellsCost = eraseCells.size ? eraseCells.size : kMoveNone;
+  size_t eraseCells = RenderMoveExpansion(terminal, kDescEch, count).size();
+  int lineCost = toEdge && eraseLine.size > 0 ? static_cast<int>(eraseLine.size) : kMoveNone;
+  int cellsCost = eraseCells > 0 ? static_cast<int>(eraseCells) : kMoveNone;
   int penalty = 0;
   if (next < end) {
     int fromRun = RenderMoveBest(terminal, column, row, next, row).cost;
@@ -39,7 +39,7 @@ int RenderDrawBlanks(Frame* f, int column, int row) {
   }
   if (std::min(lineCost, cellsCost) + penalty >= count || !RenderPlaceCursor(f, column, row)) {
     for (int c = column; c <= last; ++c)
-      if (NeedsDrawing(*f, c, row)) RenderDrawCell(f, c, row);
+      if (RenderNeedsDrawing(*f, c, row)) RenderDrawCell(f, c, row);
     return last + 1;
   }
   RenderColoursFor(f, line[column]);
@@ -47,11 +47,11 @@ int RenderDrawBlanks(Frame* f, int column, int row) {
   if (lineCost <= cellsCost) {
     RenderAppendString(f, eraseLine);
   } else {
-    RenderAppendString(f, RenderMoveExpansion(terminal, kDescEch, count));
+    RenderAppendBytes(f, RenderMoveExpansion(terminal, kDescEch, count));
     erasedEnd = column + count;
   }
   for (int c = column; c < erasedEnd; ++c)
-    FrontRow(*f, row)[c] = DeviceCell{' ', static_cast<uint8_t>(f->front->attribute)};
+    RenderFrontRow(*f, row)[c] = DeviceCell{' ', static_cast<uint8_t>(f->front->attribute)};
   return erasedEnd;
 }
 
@@ -80,7 +80,7 @@ int RenderClearAttribute(const Frame& f) {
     // A row of one cell throughout, as most of a picture's rows are, counts
     // at once: its cells equal their right-hand neighbours.
     if (end > 0 && std::memcmp(line, line + 1, static_cast<size_t>(end - 1) * sizeof(DeviceCell)) == 0) {
-      if (!IsBlank(line[0].character, f.drawn)) continue;
+      if (!RenderIsBlank(line[0].character, f.drawn)) continue;
       int background = BackgroundOf(f, line[0]);
       if (counts[background] == 0) first[background] = line[0].attribute;
       counts[background] += end;
@@ -88,7 +88,7 @@ int RenderClearAttribute(const Frame& f) {
     }
     for (int column = 0; column < end; ++column) {
       DeviceCell cell = line[column];
-      if (!IsBlank(cell.character, f.drawn)) continue;
+      if (!RenderIsBlank(cell.character, f.drawn)) continue;
       int background = BackgroundOf(f, cell);
       if (counts[background]++ == 0) first[background] = cell.attribute;
     }
@@ -98,19 +98,20 @@ int RenderClearAttribute(const Frame& f) {
 }
 
 bool RenderMayClearFirst(const Frame& f, int changedRows) {
-  return f.terminal->erasesInColour && RenderCanEraseScreen(*f.terminal) && !RenderHasOutside(f) && changedRows > 1;
+  return f.erases && RenderCanEraseScreen(*f.terminal) && !RenderHasOutside(f) && changedRows > 1;
 }
 
 int RenderBelowRow(const Frame& f, int* attribute) {
   if (f.repaint || f.terminal->sent[kDescEd].size == 0) return -1;
   for (int row = 1; row < f.rows; ++row) {
-    if (RowAsShown(f, row)) continue;  // unchanged, so not the row to erase from
+    if (RenderRowAsShown(f, row)) continue;  // unchanged, so not the row to erase from
     const DeviceCell* line = f.grid->cells[row];
     int end = RenderRowEnd(f, row);
     bool blank = end == f.target->columns, changed = false;
     for (int column = 0; column < end && blank; ++column) {
-      blank = IsBlank(line[column].character, f.drawn) && BackgroundOf(f, line[column]) == BackgroundOf(f, line[0]);
-      changed = changed || NeedsDrawing(f, column, row);
+      blank =
+          RenderIsBlank(line[column].character, f.drawn) && BackgroundOf(f, line[column]) == BackgroundOf(f, line[0]);
+      changed = changed || RenderNeedsDrawing(f, column, row);
     }
     if (blank && changed) {
       *attribute = line[0].attribute;
@@ -126,5 +127,5 @@ void RenderEraseBelow(Frame* f, int row, int attribute) {
   RenderAppendString(f, f->terminal->sent[kDescEd]);
   for (int r = row; r < f->rows; ++r)
     for (int column = 0; column < f->columns; ++column)
-      FrontRow(*f, r)[column] = DeviceCell{' ', static_cast<uint8_t>(f->front->attribute)};
+      RenderFrontRow(*f, r)[column] = DeviceCell{' ', static_cast<uint8_t>(f->front->attribute)};
 }

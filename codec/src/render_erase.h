@@ -1,4 +1,5 @@
-// The renderer's erases, on a terminal that erases in colour: a run of
+// The renderer's erases, where an erase leaves the blanks the grid asks
+// for (a terminal that erases in colour, or one drawn without colours): a run of
 // blanks, the whole screen, or everything below a row, each chosen only
 // where it makes the frame shorter.
 #pragma once
@@ -17,7 +18,7 @@ struct Plan {
 // Where the frame may erase before it draws.
 enum EraseFirst { kEraseNothing, kEraseScreen, kEraseBelow };
 
-// On a terminal that erases in colour: the blank at (column, row), which
+// Where an erase leaves the blanks the grid asks for: the blank at (column, row), which
 // needs drawing, and the blanks after it on the same background. They are
 // erased where that costs fewer bytes than writing them (the cursor stays
 // at the run's start, which may cost a move to the next cell to draw),
@@ -36,8 +37,8 @@ void RenderEraseScreen(Frame* f);
 int RenderClearAttribute(const Frame& f);
 
 // Whether the frame might come out shorter by erasing the whole screen
-// first: the terminal erases in colour, the whole screen is the grid's, and
-// more than one row changes.
+// first: an erase leaves the blanks the grid asks for, the whole screen is
+// the grid's, and more than one row changes.
 bool RenderMayClearFirst(const Frame& f, int changedRows);
 
 // The first row after the top that needs drawing and is all blanks on one

@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 #include "glyphs.h"
 
 namespace {
+
+// The most bytes a gap re-sent in place of a move takes.
+constexpr int kResendMax = 64;
 
 // What the terminal draws for each byte, in UTF-8 and as ASCII stand-ins:
 // built once, since every cell of every frame asks.
@@ -48,24 +52,24 @@ bool IsWrappingCorner(const Frame& f, int column, int row) {
 }
 
 // The cheapest way the entry gives of inserting one glyph at the cursor:
-// the strings before and after it (after may be null); before is null
-// where there is none.
+// the bytes before and after it; none where the entry gives no way.
 struct InsertWay {
-  const DescString* before;
-  const DescString* after;
+  bool any;
+  std::string_view before;
+  std::string_view after;
 };
 
 InsertWay InsertOne(const TerminalDescription& t) {
-  InsertWay way{nullptr, nullptr};
-  int best = kMoveNone;
-  const DescString& ich = RenderMoveExpansion(t, kDescIch, 1);
-  const DescString* befores[3] = {&t.sent[kDescIch1], &ich, &t.sent[kDescSmir]};
-  const DescString* afters[3] = {nullptr, nullptr, &t.sent[kDescRmir]};
+  InsertWay way{false, {}, {}};
+  size_t best = SIZE_MAX;
+  std::string_view befores[3] = {DescBytes(t, t.sent[kDescIch1]), RenderMoveExpansion(t, kDescIch, 1),
+                                 DescBytes(t, t.sent[kDescSmir])};
+  std::string_view afters[3] = {{}, {}, DescBytes(t, t.sent[kDescRmir])};
   for (int i = 0; i < 3; ++i) {
-    int cost = befores[i]->size + (afters[i] ? afters[i]->size : 0);
-    if (befores[i]->size > 0 && cost < best) {
+    size_t cost = befores[i].size() + afters[i].size();
+    if (!befores[i].empty() && cost < best) {
       best = cost;
-      way = InsertWay{befores[i], afters[i]};
+      way = InsertWay{true, befores[i], afters[i]};
     }
   }
   return way;
@@ -76,7 +80,7 @@ InsertWay InsertOne(const TerminalDescription& t) {
 void AppendGlyph(Frame* f, uint8_t character) {
   char bytes[4];
   int size = GlyphBytes(*f, character, bytes);
-  if (f->out && f->size + static_cast<size_t>(size) <= kRenderCapacity) {
+  if (f->out && f->size + static_cast<size_t>(size) <= f->out->capacity) {
     for (int i = 0; i < size; ++i) f->out->bytes[f->size + static_cast<size_t>(i)] = bytes[i];
     f->size += static_cast<size_t>(size);
     return;
@@ -90,7 +94,7 @@ void Write(Frame* f, int column, int row, DeviceCell cell) {
   RenderFront* front = f->front;
   RenderColoursFor(f, cell);
   AppendGlyph(f, cell.character);
-  FrontRow(*f, row)[column] = DeviceCell{cell.character, static_cast<uint8_t>(front->attribute)};
+  RenderFrontRow(*f, row)[column] = DeviceCell{cell.character, static_cast<uint8_t>(front->attribute)};
   if (column + 1 < f->target->columns) {
     front->cursorColumn = column + 1;
   } else if (f->wrapStaysOn && !f->terminal->wrapDeferred) {
@@ -111,13 +115,13 @@ void DrawCorner(Frame* f, int column, int row) {
   Write(f, column - 1, row, corner);
   if (!RenderPlaceCursor(f, column - 1, row)) return;
   InsertWay way = InsertOne(*f->terminal);
-  if (!way.before) return;  // RowEnd keeps such a corner out of every frame
+  if (!way.any) return;  // RowEnd keeps such a corner out of every frame
   RenderColoursFor(f, left);
-  RenderAppendString(f, *way.before);
+  RenderAppendBytes(f, way.before);
   AppendGlyph(f, left.character);
-  if (way.after) RenderAppendString(f, *way.after);
+  RenderAppendBytes(f, way.after);
   RenderFront* front = f->front;
-  DeviceCell* shown = FrontRow(*f, row);
+  DeviceCell* shown = RenderFrontRow(*f, row);
   shown[column] = shown[column - 1];
   shown[column - 1] = DeviceCell{left.character, static_cast<uint8_t>(front->attribute)};
   front->cursorColumn = column;
@@ -129,12 +133,17 @@ Frame RenderMakeFrame(const DeviceScreen* grid, RenderFront* front, const Render
   const TerminalDescription* terminal = target.terminal ? target.terminal : &DescBuiltIn();
   RenderMoveCacheFor(*terminal);
   int columns = grid ? std::min(grid->columns, target.columns) : 0;
+  int rows = grid ? std::min(grid->rows, target.rows) : 0;
+  // RenderReserve gave the front its room; a grid larger than that is a
+  // fault of the caller's, drawn as nothing rather than past the room.
+  bool fits = static_cast<size_t>(std::max(columns, 0)) * static_cast<size_t>(std::max(rows, 0)) <= front->room;
+  assert(fits);
+  if (!fits) columns = rows = 0;
   // Cells kept at another width tell nothing at this one.
   if (front->columns != columns) {
     front->valid = false;
     front->columns = columns;
   }
-  int rows = grid ? std::min(grid->rows, target.rows) : 0;
   bool wrapStaysOn = terminal->autowrap && terminal->sent[kDescRmam].size == 0;
   return Frame{grid,
                front,
@@ -142,20 +151,22 @@ Frame RenderMakeFrame(const DeviceScreen* grid, RenderFront* front, const Render
                terminal,
                out,
                0,
-               false,
+               !fits,
                columns,
                rows,
                !front->valid,
                wrapStaysOn,
+               terminal->erasesInColour || terminal->colours == kDescNoColours,
                Drawns().glyph[target.utf8],
                terminal->shownBits};
 }
 
 void RenderAppend(Frame* f, const char* bytes, size_t size) {
+  if (size == 0) return;  // bytes may then be null
   if (f->out) {
-    // kRenderCapacity holds the worst frame; more is a fault here.
-    assert(f->size + size <= kRenderCapacity);
-    if (f->size + size > kRenderCapacity) {
+    // RenderReserve made room for the worst frame; more is a fault here.
+    assert(f->size + size <= f->out->capacity);
+    if (f->size + size > f->out->capacity) {
       f->overflow = true;
       return;
     }
@@ -164,9 +175,9 @@ void RenderAppend(Frame* f, const char* bytes, size_t size) {
   f->size += size;
 }
 
-void RenderAppendPiece(Frame* f, const Piece& piece) { RenderAppend(f, piece.bytes, static_cast<size_t>(piece.size)); }
+void RenderAppendBytes(Frame* f, std::string_view bytes) { RenderAppend(f, bytes.data(), bytes.size()); }
 
-void RenderAppendString(Frame* f, const DescString& text) { RenderAppend(f, text.bytes, text.size); }
+void RenderAppendString(Frame* f, const DescString& text) { RenderAppendBytes(f, DescBytes(*f->terminal, text)); }
 
 void RenderAppendMove(Frame* f, const Move& move) {
   const TerminalDescription& t = *f->terminal;
@@ -177,7 +188,7 @@ void RenderAppendMove(Frame* f, const Move& move) {
     } else if (step.what >= kDescFirstFixed) {
       for (int n = 0; n < step.a; ++n) RenderAppendString(f, t.sent[step.what]);
     } else {
-      RenderAppendString(f, RenderMoveExpansion(t, step.what, step.a, step.b));
+      RenderAppendBytes(f, RenderMoveExpansion(t, step.what, step.a, step.b));
     }
   }
 }
@@ -188,16 +199,16 @@ Move RenderMoveFrom(const Frame& f, int column, int row) {
 
 int RenderRowEnd(const Frame& f, int row) {
   if (f.columns == 0 || !IsWrappingCorner(f, f.columns - 1, row)) return f.columns;
-  bool cornerLeft = f.columns < 2 || InsertOne(*f.terminal).before == nullptr;
+  bool cornerLeft = f.columns < 2 || !InsertOne(*f.terminal).any;
   return cornerLeft ? f.columns - 1 : f.columns;
 }
 
 int RenderChangedRows(const Frame& f) {
   int changed = 0;
   for (int row = 0; row < f.rows && changed < 2; ++row) {
-    if (RowAsShown(f, row)) continue;
+    if (RenderRowAsShown(f, row)) continue;
     for (int column = 0, end = RenderRowEnd(f, row); column < end; ++column)
-      if (NeedsDrawing(f, column, row)) {
+      if (RenderNeedsDrawing(f, column, row)) {
         ++changed;
         break;
       }
@@ -208,42 +219,40 @@ int RenderChangedRows(const Frame& f) {
 bool RenderHasOutside(const Frame& f) { return f.target->columns > f.grid->columns || f.target->rows > f.grid->rows; }
 
 void RenderAppendAttribute(Frame* f, int attribute) {
-  int shown = Shown(*f->terminal, attribute);
+  int shown = RenderShown(*f->terminal, attribute);
   if (f->front->attribute == shown) return;
-  Piece piece{};
-  RenderColourChange(*f->terminal, f->front->attribute, shown, &piece);
-  RenderAppendPiece(f, piece);
+  RenderColourChange(f, f->front->attribute, shown);
   f->front->attribute = shown;
 }
 
 void RenderColoursFor(Frame* f, DeviceCell cell) {
-  if (!ColoursDraw(*f, f->front->attribute, cell)) RenderAppendAttribute(f, cell.attribute);
+  if (!RenderColoursDraw(*f, f->front->attribute, cell)) RenderAppendAttribute(f, cell.attribute);
 }
 
 void RenderDefaultColours(Frame* f) {
-  Piece piece{};
-  RenderColourReset(*f->terminal, &piece);
-  RenderAppendPiece(f, piece);
-  f->front->attribute = -1;
+  RenderColourReset(f, false);
+  f->front->attribute = kRenderDefaultColours;
 }
 
 bool RenderResendGap(Frame* f, int column, int moveCost) {
   RenderFront* front = f->front;
   int row = front->cursorRow, from = front->cursorColumn;
   if (from < 0 || row < 0 || column <= from) return false;
-  // No move costs more than kMoveMaxCost, nor does a gap that replaces one.
-  int limit = std::min(moveCost, kMoveMaxCost + 1);
-  char bytes[kMoveMaxCost + 4];
+  // A gap re-sent is a few cells, cheaper than a move: at most a short
+  // move's worth of glyphs.
+  int limit = std::min(moveCost, kResendMax);
+  char bytes[kResendMax + 4];
   int size = 0;
   for (int c = from; c < column; ++c) {
     DeviceCell cell = f->grid->cells[row][c];
-    if (!ColoursDraw(*f, front->attribute, cell) || !LooksSame(*f, FrontRow(*f, row)[c], cell)) return false;
+    if (!RenderColoursDraw(*f, front->attribute, cell) || !RenderLooksSame(*f, RenderFrontRow(*f, row)[c], cell))
+      return false;
     size += GlyphBytes(*f, cell.character, bytes + size);
     if (size >= limit) return false;
   }
   RenderAppend(f, bytes, static_cast<size_t>(size));
   for (int c = from; c < column; ++c)
-    FrontRow(*f, row)[c] = DeviceCell{f->grid->cells[row][c].character, static_cast<uint8_t>(front->attribute)};
+    RenderFrontRow(*f, row)[c] = DeviceCell{f->grid->cells[row][c].character, static_cast<uint8_t>(front->attribute)};
   front->cursorColumn = column;
   return true;
 }

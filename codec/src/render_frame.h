@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "render.h"
 #include "render_colour.h"
@@ -23,6 +24,7 @@ struct Frame {
   int rows;
   bool repaint;           // every cell is drawn; the front's cells tell nothing
   bool wrapStaysOn;       // autowrap is on and can't be turned off
+  bool erases;            // an erase leaves the blanks the grid asks for: bce, or no colours at all
   const uint32_t* drawn;  // what the terminal draws for each byte
   int shownBits;          // the description's: every cell asks
 };
@@ -36,10 +38,11 @@ using Drawn = const uint32_t*;
 // counted. Brings the cache of moves to the target's description.
 Frame RenderMakeFrame(const DeviceScreen* grid, RenderFront* front, const RenderTarget& target, RenderOutput* out);
 
-// Adds bytes to the frame (or only counts them); past kRenderCapacity the
-// frame overflows and takes no more.
+// Adds bytes to the frame (or only counts them); past the output's capacity
+// the frame overflows and takes no more.
 void RenderAppend(Frame* f, const char* bytes, size_t size);
-void RenderAppendPiece(Frame* f, const Piece& piece);
+void RenderAppendBytes(Frame* f, std::string_view bytes);
+// One of the description's strings.
 void RenderAppendString(Frame* f, const DescString& text);
 void RenderAppendMove(Frame* f, const Move& move);
 
@@ -47,47 +50,49 @@ void RenderAppendMove(Frame* f, const Move& move);
 Move RenderMoveFrom(const Frame& f, int column, int row);
 
 // Whether character is drawn as a space.
-inline bool IsBlank(uint8_t character, Drawn drawn) { return drawn[character] == ' '; }
+inline bool RenderIsBlank(uint8_t character, Drawn drawn) { return drawn[character] == ' '; }
 
 // The background colour (0-7) of a TextAttribute.
-inline int Background(int attribute) { return (attribute >> 4) & 0x07; }
+inline int RenderBackground(int attribute) { return (attribute >> 4) & 0x07; }
 
 // The attribute of a grid cell as the terminal shows it.
-inline int ShownOf(const Frame& f, DeviceCell cell) { return cell.attribute & f.shownBits; }
+inline int RenderShownOf(const Frame& f, DeviceCell cell) { return cell.attribute & f.shownBits; }
 
 // Whether the terminal's colours, the shown attribute (-1 unknown), draw
 // cell as the grid means it: its own attribute as shown, or for a blank
 // its background alone.
-inline bool ColoursDraw(const Frame& f, int attribute, DeviceCell cell) {
+inline bool RenderColoursDraw(const Frame& f, int attribute, DeviceCell cell) {
   if (attribute < 0) return false;
-  int wanted = ShownOf(f, cell);
-  return attribute == wanted || (IsBlank(cell.character, f.drawn) && Background(attribute) == Background(wanted));
+  int wanted = RenderShownOf(f, cell);
+  return attribute == wanted ||
+         (RenderIsBlank(cell.character, f.drawn) && RenderBackground(attribute) == RenderBackground(wanted));
 }
 
 // Whether a front cell that shows shown (its attribute as shown) looks like
 // the grid's wanted: the same glyph in the same colours, or blanks on the
 // same background (a blank's foreground and blink show nothing).
-inline bool LooksSame(const Frame& f, DeviceCell shown, DeviceCell wanted) {
-  return f.drawn[shown.character] == f.drawn[wanted.character] && ColoursDraw(f, shown.attribute, wanted);
+inline bool RenderLooksSame(const Frame& f, DeviceCell shown, DeviceCell wanted) {
+  return f.drawn[shown.character] == f.drawn[wanted.character] && RenderColoursDraw(f, shown.attribute, wanted);
 }
 
 // Row row of the cells the front shows, packed at the frame's width.
-inline DeviceCell* FrontRow(const Frame& f, int row) {
+inline DeviceCell* RenderFrontRow(const Frame& f, int row) {
   return f.front->cells + static_cast<size_t>(row) * static_cast<size_t>(f.columns);
 }
 
 // Whether the cell at (column, row) must be sent: every cell of a repaint,
 // else one that the terminal shows differently from the grid.
-inline bool NeedsDrawing(const Frame& f, int column, int row) {
-  return f.repaint || !LooksSame(f, FrontRow(f, row)[column], f.grid->cells[row][column]);
+inline bool RenderNeedsDrawing(const Frame& f, int column, int row) {
+  return f.repaint || !RenderLooksSame(f, RenderFrontRow(f, row)[column], f.grid->cells[row][column]);
 }
 
 // Whether row shows on the terminal just as the grid holds it, told for
 // the whole row at once: the front's cells byte for byte the grid's, where
 // every attribute bit shows. False says nothing; the cells then tell.
-inline bool RowAsShown(const Frame& f, int row) {
+inline bool RenderRowAsShown(const Frame& f, int row) {
   return !f.repaint && f.shownBits == 0xFF &&
-         std::memcmp(FrontRow(f, row), f.grid->cells[row], static_cast<size_t>(f.columns) * sizeof(DeviceCell)) == 0;
+         std::memcmp(RenderFrontRow(f, row), f.grid->cells[row], static_cast<size_t>(f.columns) * sizeof(DeviceCell)) ==
+             0;
 }
 
 // The columns of row that can be drawn: all of the grid's on the terminal,

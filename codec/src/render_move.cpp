@@ -1,11 +1,17 @@
 // The renderer's cursor moves: the cache of expansions and the choice.
 #include "render_move.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
-#include "sendable.h"
+#include "params.h"
 
 namespace {
+
+// Room in a slot for an expansion: nearly every move's fits; a longer one
+// is expanded again each time it is asked for.
+constexpr int kSlotBytes = 26;
 
 // One cached expansion: of capability for parameters a and b, valid while
 // its stamp is the cache's.
@@ -14,31 +20,41 @@ struct Slot {
   uint8_t capability;
   uint8_t a;
   uint8_t b;
-  DescString text;
+  uint8_t size;
+  char bytes[kSlotBytes];
 };
 
 // Direct-mapped by capability and parameters: a frame asks for the same few
-// moves again and again, and a small table is only a few pages for
-// start-up to touch, where one slot for every cell would be one a row.
+// moves again and again, and a small table is few pages for start-up to
+// touch, where one slot for every cell would be one a row.
 constexpr int kSlotBits = 8;
 constexpr int kLargestParameter = 255;
 
 struct MoveCache {
   uint16_t stamp;
-  DescFormat formats[kDescIch + 1];  // what the slots were expanded from
+  uint32_t description;  // the id of the description the slots were expanded from
   Slot slots[1 << kSlotBits];
 };
 
 MoveCache cache;
-DescString uncached;
+// An expansion that no slot keeps; room made by RenderMoveReserve.
+char* uncached;
+size_t uncachedRoom;
 
 Slot* SlotFor(int capability, int a, int b) {
   uint32_t key = static_cast<uint32_t>(capability) << 16 | static_cast<uint32_t>(a) << 8 | static_cast<uint32_t>(b);
   return &cache.slots[(key * 2654435761u) >> (32 - kSlotBits)];
 }
 
-bool SameFormat(const DescFormat& a, const DescFormat& b) {
-  return a.size == b.size && std::memcmp(a.text, b.text, a.size) == 0;
+// Expands capability for a (and b) into out; its size, 0 where it fails or
+// does not fit.
+int Expand(const TerminalDescription& t, int capability, int a, int b) {
+  if (t.formats[capability].size == 0) return 0;
+  const int params[2] = {a, b};
+  int capacity = static_cast<int>(std::min(uncachedRoom, static_cast<size_t>(t.moveLimit) + 1));
+  int size =
+      DescExpand(DescFormatText(t, capability), params, capability == kDescCup ? 2 : 1, nullptr, uncached, capacity);
+  return size > 0 ? size : 0;
 }
 
 // One way of doing part of a move: a step, or none at no cost.
@@ -56,13 +72,13 @@ void Consider(Part* best, MoveStep step, int cost) {
 
 // A capability without parameters sent times times.
 int Repeated(const TerminalDescription& t, int capability, int times) {
-  int size = t.sent[capability].size;
-  return size > 0 ? size * times : kMoveNone;
+  int64_t size = t.sent[capability].size;
+  return size > 0 && size * times <= t.moveLimit ? static_cast<int>(size * times) : kMoveNone;
 }
 
 int Expanded(const TerminalDescription& t, int capability, int a) {
-  int size = RenderMoveExpansion(t, capability, a).size;
-  return size > 0 ? size : kMoveNone;
+  size_t size = RenderMoveExpansion(t, capability, a).size();
+  return size > 0 ? static_cast<int>(size) : kMoveNone;
 }
 
 // The cheapest way from row from (-1 unknown) to row to.
@@ -100,11 +116,12 @@ Part Horizontal(const TerminalDescription& t, int from, int to) {
   return best;
 }
 
-// Takes the parts, in order, as the move where they cost less than it.
-void Offer(Move* best, const Part* parts, int count) {
+// Takes the parts, in order, as the move where they cost less than it and
+// no more than limit.
+void Offer(Move* best, const Part* parts, int count, int limit) {
   int cost = 0;
   for (int i = 0; i < count; ++i) cost += parts[i].cost;
-  if (cost > kMoveMaxCost || cost >= best->cost) return;
+  if (cost > limit || cost >= best->cost) return;
   Move move{cost, 0, {}};
   for (int i = 0; i < count; ++i)
     if (parts[i].any) move.step[move.steps++] = parts[i].step;
@@ -117,11 +134,20 @@ Part Fixed(const TerminalDescription& t, int capability) {
 
 }  // namespace
 
+bool RenderMoveReserve(int limit) {
+  size_t room = static_cast<size_t>(limit) + 1;
+  if (room <= uncachedRoom) return true;
+  char* grown = new (std::nothrow) char[room];
+  if (!grown) return false;
+  delete[] uncached;
+  uncached = grown;
+  uncachedRoom = room;
+  return true;
+}
+
 void RenderMoveCacheFor(const TerminalDescription& terminal) {
-  bool same = cache.stamp != 0;
-  for (int cap = 0; cap <= kDescIch && same; ++cap) same = SameFormat(cache.formats[cap], terminal.formats[cap]);
-  if (same) return;
-  for (int cap = 0; cap <= kDescIch; ++cap) cache.formats[cap] = terminal.formats[cap];
+  if (cache.stamp != 0 && cache.description == terminal.id) return;
+  cache.description = terminal.id;
   if (++cache.stamp == 0) {
     // After 65535 descriptions a stamp comes round again: start afresh.
     std::memset(cache.slots, 0, sizeof cache.slots);
@@ -129,12 +155,10 @@ void RenderMoveCacheFor(const TerminalDescription& terminal) {
   }
 }
 
-const DescString& RenderMoveExpansion(const TerminalDescription& terminal, int capability, int a, int b) {
-  const int params[2] = {a, b};
-  int count = capability == kDescCup ? 2 : 1;
+std::string_view RenderMoveExpansion(const TerminalDescription& terminal, int capability, int a, int b) {
   if (a < 0 || a > kLargestParameter || b < 0 || b > kLargestParameter) {
-    DescSendable(terminal.formats[capability], params, count, &uncached);
-    return uncached;
+    int size = Expand(terminal, capability, a, b);
+    return std::string_view(uncached, static_cast<size_t>(size));
   }
   Slot* slot = SlotFor(capability, a, b);
   if (slot->stamp != cache.stamp || slot->capability != capability || slot->a != a || slot->b != b) {
@@ -142,32 +166,40 @@ const DescString& RenderMoveExpansion(const TerminalDescription& terminal, int c
     slot->capability = static_cast<uint8_t>(capability);
     slot->a = static_cast<uint8_t>(a);
     slot->b = static_cast<uint8_t>(b);
-    DescSendable(terminal.formats[capability], params, count, &slot->text);
+    int size = Expand(terminal, capability, a, b);
+    // Longer than a slot: marked so, and expanded each time.
+    slot->size = size < kSlotBytes ? static_cast<uint8_t>(size) : uint8_t{kSlotBytes};
+    if (size < kSlotBytes) std::memcpy(slot->bytes, uncached, static_cast<size_t>(size));
+    if (size >= kSlotBytes) return std::string_view(uncached, static_cast<size_t>(size));
   }
-  return slot->text;
+  if (slot->size == kSlotBytes) {
+    int size = Expand(terminal, capability, a, b);
+    return std::string_view(uncached, static_cast<size_t>(size));
+  }
+  return std::string_view(slot->bytes, slot->size);
 }
 
 Move RenderMoveBest(const TerminalDescription& t, int fromColumn, int fromRow, int column, int row) {
   Move best{kMoveNone, 0, {}};
-  int cup = RenderMoveExpansion(t, kDescCup, row, column).size;
+  int cup = static_cast<int>(RenderMoveExpansion(t, kDescCup, row, column).size());
   Part absolute{true, {kDescCup, row, column}, cup > 0 ? cup : kMoveNone};
-  Offer(&best, &absolute, 1);
+  Offer(&best, &absolute, 1, t.moveLimit);
   if (fromRow < 0) fromColumn = -1;
   // Each part once: the ways below share them.
   Part fromLeft = Horizontal(t, 0, column);
   Part down = Vertical(t, fromRow, row);
   if (t.sent[kDescHome].size > 0) {
     Part parts[3] = {Fixed(t, kDescHome), Vertical(t, 0, row), fromLeft};
-    Offer(&best, parts, 3);
+    Offer(&best, parts, 3, t.moveLimit);
   }
   if (fromRow >= 0 && t.sent[kDescCr].size > 0) {
     // CR first: it also ends a wait for a wrap, on every terminal.
     Part parts[3] = {Fixed(t, kDescCr), down, fromLeft};
-    Offer(&best, parts, 3);
+    Offer(&best, parts, 3, t.moveLimit);
   }
   // With the column unknown, only an absolute way across, and that first.
   Part parts[2] = {fromColumn >= 0 ? down : Horizontal(t, -1, column),
                    fromColumn >= 0 ? Horizontal(t, fromColumn, column) : down};
-  Offer(&best, parts, 2);
+  Offer(&best, parts, 2, t.moveLimit);
   return best;
 }

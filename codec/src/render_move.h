@@ -6,6 +6,8 @@
 // parametrised strings are cached by parameter, filled as moves ask.
 #pragma once
 
+#include <string_view>
+
 #include "description.h"
 
 // LF as a step of a move, where the entry's cud1 or ind is LF.
@@ -19,23 +21,28 @@ struct MoveStep {
 
 // The cost of no way at all.
 constexpr int kMoveNone = 1 << 20;
-// A move costing more is not considered: it bounds a frame's size.
-constexpr int kMoveMaxCost = 3 * kDescMaxString;
 
+// A move costing more than the description's moveLimit is not considered:
+// that bounds a frame's size.
 struct Move {
   int cost;  // its bytes; kMoveNone: the entry gives no way
   int steps;
   MoveStep step[3];
 };
 
-// Keeps the cache for terminal: it is emptied whenever terminal's
-// parametrised strings differ from those it was filled for.
+// Keeps the cache for terminal: it is emptied whenever terminal is another
+// description than the one it was filled for. Room for an expansion of
+// terminal's moveLimit must have been made by RenderMoveReserve.
 void RenderMoveCacheFor(const TerminalDescription& terminal);
 
+// Room for expansions of up to limit bytes. False where memory runs out.
+bool RenderMoveReserve(int limit);
+
 // The expansion of a capability with parameters (kDescCup .. kDescIch) for
-// a, and b for cup's column, from the cache; size 0 where the entry gives
-// none. Valid until the next call.
-const DescString& RenderMoveExpansion(const TerminalDescription& terminal, int capability, int a, int b = 0);
+// a, and b for cup's column, from the cache; empty where the entry gives
+// none, or it is longer than the description's moveLimit (or the room
+// made for it). Valid until the next call.
+std::string_view RenderMoveExpansion(const TerminalDescription& terminal, int capability, int a, int b = 0);
 
 // The cheapest move from (fromColumn, fromRow), either -1 when unknown, to
 // (column, row) on the screen. With the column unknown the cursor may be

@@ -35,8 +35,6 @@ int ReadDeviceKey(DeviceKey* key) {
 
 }  // namespace
 
-const KeyboardState& ConKeyboardState() { return keyboardState; }
-
 void ConResetKeyboard() { keyboardState = KeyboardState{}; }
 
 int ConGetKey() {

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <new>
 
+#include "device_hooks.h"
+
 namespace {
 
 DeviceScreen screen;
@@ -85,7 +87,6 @@ void DevSetCursor(int column, int row) {
 }
 
 int DevReadCell(int column, int row, DeviceCell* cell) {
-  ++calls.readCell;
   if (!screen.cellsReadable || !OnGrid(column, row)) return 1;
   *cell = screen.cells[row][column];
   return 0;
@@ -103,7 +104,6 @@ void DevWriteNCell(DeviceCell cell, int count, int column, int row) {
 }
 
 void DevScrollUp(int left, int top, int right, int bottom, int lines, DeviceCell blank) {
-  ++calls.scrollUp;
   top = std::max(top, 0);
   left = std::max(left, 0);
   bottom = std::min(bottom, screen.rows - 1);
@@ -123,25 +123,17 @@ void DevWriteCharStrAtt(const uint8_t* text, int count, int column, int row, uin
     if (column >= 0 && column < screen.columns) screen.cells[row][column] = DeviceCell{text[i], attribute};
 }
 
-void DevBeep(int, int) {
-  ++calls.beep;
-  ++screen.pendingBells;
-}
+void DevBeep(int, int) { ++screen.pendingBells; }
 
 int DevKbdGetStatus(int* inputMode) {
-  ++calls.kbdGetStatus;
   if (keyboardStatusFails) return 1;
   *inputMode = keyboardMode;
   return 0;
 }
 
 int DevKbdSetStatus(int inputMode) {
-  ++calls.kbdSetStatus;
   keyboardMode = inputMode;
   return 0;
 }
 
-int DevKbdCharIn(DeviceKey* key) {
-  ++calls.kbdCharIn;
-  return keySource ? keySource(key) : 1;
-}
+int DevKbdCharIn(DeviceKey* key) { return keySource ? keySource(key) : 1; }

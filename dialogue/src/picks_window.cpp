@@ -6,6 +6,7 @@
 #include "console.h"
 #include "journal.h"
 #include "pick.h"
+#include "pick_hooks.h"
 #include "random.h"
 #include "status.h"
 
@@ -15,9 +16,9 @@ constexpr int kRowsPerScreen = 20;
 constexpr int kFirstPickRow = 3;
 static_assert(kPickRowSize == kJournalRowSize, "the journal keeps the rows as drawn");
 
-void ExitProcess(int status) { std::exit(status); }
+void ExitWithStatus(int status) { std::exit(status); }
 
-PickExit pickExit = ExitProcess;
+PickExit pickExit = ExitWithStatus;
 
 // Folds a to z only, as toupper does in the "C" locale the program runs
 // in; by hand, so that no locale could ever fold a byte 128-255 into Q or N.

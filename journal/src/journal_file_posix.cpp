@@ -8,23 +8,13 @@
 #include "journal.h"
 #include "journal_calls.h"
 #include "journal_file.h"
+#include "posix.h"
 
 namespace {
 
 JournalCalls journalCalls = {write, fsync, ftruncate};
 
 int Descriptor(JournalFile file) { return static_cast<int>(file.handle); }
-
-// Started with a standard descriptor closed, the journal would take its
-// number, and messages meant for standard error would land in it.
-int AboveStandard(int fd) {
-  if (fd > STDERR_FILENO) return fd;
-  int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  int error = errno;
-  close(fd);
-  errno = error;
-  return moved;
-}
 
 // Whether a regular file ends inside a line. A file that cannot be read
 // back counts as ending whole.
@@ -50,9 +40,8 @@ JournalCalls JournalSetCalls(const JournalCalls& calls) {
 int JournalFileOpen(const char* path, JournalFile* file, bool* endsInsideALine) {
   // Without blocking: a FIFO that nothing reads would hold the start-up in
   // open with the terminal untouched and nothing said.
-  int fd;
-  do fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  while (fd < 0 && errno == EINTR);
+  int fd =
+      SysRetry([path] { return open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666); });
   if (fd < 0) return errno == ENXIO ? kJournalNoReader : errno;
   if (isatty(fd)) {
     close(fd);
@@ -61,7 +50,7 @@ int JournalFileOpen(const char* path, JournalFile* file, bool* endsInsideALine) 
   // A FIFO with a reader takes the lines as a file does: a write waits
   // until the reader has room.
   int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || (fd = AboveStandard(fd)) < 0) {
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || (fd = SysAboveStandard(fd)) < 0) {
     int error = errno;
     if (fd >= 0) close(fd);
     return error;
@@ -72,17 +61,13 @@ int JournalFileOpen(const char* path, JournalFile* file, bool* endsInsideALine) 
 }
 
 long long JournalFileAppend(JournalFile file, const char* bytes, size_t size, int* error) {
-  ssize_t written;
-  do written = journalCalls.write(Descriptor(file), bytes, size);
-  while (written < 0 && errno == EINTR);
+  ssize_t written = SysRetry([&] { return journalCalls.write(Descriptor(file), bytes, size); });
   if (written < 0) *error = errno;
   return written;
 }
 
 int JournalFileSync(JournalFile file) {
-  int synced;
-  do synced = journalCalls.fsync(Descriptor(file));
-  while (synced != 0 && errno == EINTR);
+  int synced = SysRetry([file] { return journalCalls.fsync(Descriptor(file)); });
   // A pipe, a FIFO or a socket has no disk to sync to: the line is there.
   if (synced != 0 && errno != EINVAL && errno != EROFS) return errno;
   return 0;
@@ -93,7 +78,7 @@ bool JournalFileCutBack(JournalFile file, long long written) {
   off_t end = lseek(fd, 0, SEEK_CUR);
   struct stat status;
   return end >= written && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == end &&
-         journalCalls.truncate(fd, end - written) == 0;
+         SysRetry([&] { return journalCalls.truncate(fd, end - written); }) == 0;
 }
 
 void JournalFileClose(JournalFile file) {

@@ -43,15 +43,18 @@ void Suspend() {
   // the terminal: a shell that took it back already (our parent stopped
   // first) has printed its prompt, and moving the cursor would leave it
   // typing away from that prompt.
-  if (tcgetpgrp(STDOUT_FILENO) == getpgrp()) TermMoveBelowPicture();
+  if (SysForegroundGroup(STDOUT_FILENO) == getpgrp()) TermMoveBelowPicture();
   TermLeaveRawMode();
+  // A signal that ends the run, come while the terminal was slow to take
+  // the picture: it ends the run now rather than after the stop.
+  if (int ending = SigEnding()) TermEndBySignal(ending);
   SigStopSelf();
   TermEnterRawMode();
   TermRepaintAll();
 }
 
-// Acts on the signals the handlers recorded; one that ends the run does not
-// return.
+// Acts on the signals the handlers recorded, one that ends the run first;
+// that one does not return.
 void HandleSignals() {
   while (int number = SigTake()) {
     switch (number) {
@@ -79,21 +82,27 @@ void QueueKeys(int count) {
   source.keyCount = count;
 }
 
+// Feeds the decoder the next byte read, and tells it when that was the
+// read's last: an ESC then a character is Alt only within one read.
+int DecodeNext(DeviceKey* keys) {
+  int count = KeyFeed(&source.decoder, source.input[source.inputNext++], source.listenMs, keys);
+  if (source.inputNext == source.inputCount) KeyEndOfRead(&source.decoder);
+  return count;
+}
+
 // While the notice stands in for the picture, keys are dropped, those not
 // yet given to the dialogue and those typed meanwhile: nothing may be
 // answered unseen. The bytes still go through the decoder, so that a
 // sequence begun before is not taken for keys after.
 void DropKeys() {
   DeviceKey dropped[kKeyMaxOut];
-  while (source.inputNext < source.inputCount)
-    KeyFeed(&source.decoder, source.input[source.inputNext++], source.listenMs, dropped);
+  while (source.inputNext < source.inputCount) DecodeNext(dropped);
   source.keyNext = source.keyCount;
 }
 
 // Decodes buffered bytes until one completes a key or none are left.
 void DecodeBuffered() {
-  while (source.keyNext == source.keyCount && source.inputNext < source.inputCount)
-    QueueKeys(KeyFeed(&source.decoder, source.input[source.inputNext++], source.listenMs, source.keys));
+  while (source.keyNext == source.keyCount && source.inputNext < source.inputCount) QueueKeys(DecodeNext(source.keys));
 }
 
 // Waits for input or a signal; only time spent here counts as quiet input,
@@ -149,12 +158,15 @@ int TermReadKey(DeviceKey* key) {
       if (source.keyNext < source.keyCount) continue;
     }
     BackendFlush();
+    // Signals that came while the flush waited for the terminal, read off
+    // the self-pipe there.
+    if (SigPending()) {
+      HandleSignals();
+      continue;
+    }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SigPollFd(), POLLIN, 0}};
     int ready = WaitForInput(fds);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return FailedRead();
-    }
+    if (ready < 0) return FailedRead();
     if (fds[1].revents & POLLIN) {
       HandleSignals();
     } else if (fds[0].revents) {

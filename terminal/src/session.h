@@ -12,15 +12,18 @@
 #include "render.h"
 
 struct TermSession {
-  bool active;    // raw mode is set and not yet restored
+  bool active;  // raw mode is set and not yet restored
+  // The run is ending by a signal: no write waits for the terminal any more.
+  bool endingBySignal;
+  int output;     // the terminal's descriptor that the picture goes to
   bool utf8;      // the locale's character set is UTF-8
   termios saved;  // the settings found at start, put back on the way out
   int columns;    // the terminal's current size
   int rows;
   TerminalDescription description;  // read once at start
-  // What gives the terminal back, made at start so that the crash handler
-  // only writes it.
-  char restore[kRenderShortMax];
+  // What gives the terminal back whatever it shows, made at start so that
+  // the crash handler only writes it.
+  char* restore;
   size_t restoreSize;
   bool noticeShown;      // the notice for a too small terminal is up, at the current size
   BackendEndHook atEnd;  // start-up's, run once the terminal is restored

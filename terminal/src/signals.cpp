@@ -6,15 +6,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
+
+#include "posix.h"
 
 namespace {
 
 int selfPipe[2] = {-1, -1};  // [0] polled by the key source, [1] written by handlers
 void (*crashHook)() = nullptr;
-volatile sig_atomic_t recorded = 0;  // a byte is on the pipe that SigTake has not seen
+volatile sig_atomic_t recorded = 0;  // a byte is on the pipe that Collect has not read
 
 constexpr int kRecorded[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int kCrashes[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+// The signals read off the pipe and not yet taken, each once, in the order
+// they came: at most every recorded signal.
+int waiting[std::size(kRecorded)];
+int waitingCount = 0;
 
 void RecordSignal(int number) {
   int savedErrno = errno;
@@ -24,6 +32,27 @@ void RecordSignal(int number) {
   ssize_t ignored = write(selfPipe[1], &byte, 1);
   (void)ignored;
   errno = savedErrno;
+}
+
+void Wait(int number) {
+  for (int i = 0; i < waitingCount; ++i)
+    if (waiting[i] == number) return;
+  if (waitingCount < static_cast<int>(std::size(waiting))) waiting[waitingCount++] = number;
+}
+
+// Moves what the handlers put on the pipe to the waiting list. Only when
+// one has run since: the handlers run on this thread, so the flag and the
+// pipe agree whenever this looks.
+void Collect() {
+  if (!recorded || selfPipe[0] < 0) return;
+  // Cleared before the read: a signal that comes meanwhile sets it again.
+  recorded = 0;
+  unsigned char bytes[64];
+  for (;;) {
+    ssize_t got = SysRetry([&] { return read(selfPipe[0], bytes, sizeof bytes); });
+    if (got <= 0) return;
+    for (ssize_t i = 0; i < got; ++i) Wait(bytes[i]);
+  }
 }
 
 void CrashSignal(int number) {
@@ -40,24 +69,15 @@ int Install(int number, void (*handler)(int), unsigned flags) {
   return sigaction(number, &action, nullptr);
 }
 
-// Moves fd above the standard descriptors: with standard input closed, the
-// pipe would otherwise take its place and be read as keys.
-int AboveStandard(int fd) {
-  if (fd > STDERR_FILENO) return fd;
-  int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  close(fd);
-  return moved;
-}
-
 // Non-blocking, so that a full pipe never stops a handler and an empty one
-// never stops SigTake; closed on exec. A descriptor moved above the
+// never stops Collect; closed on exec. A descriptor moved above the
 // standard ones keeps both: they belong to the pipe's open file, and the
 // move asks for close-on-exec again.
 int MakeSelfPipe() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
   for (int i = 0; i < 2; ++i) {
-    int fd = AboveStandard(fds[i]);
+    int fd = SysAboveStandard(fds[i]);
     if (fd < 0) return -1;
     selfPipe[i] = fd;
   }
@@ -80,7 +100,8 @@ int SigStart(void (*crashRestore)()) {
   crashHook = crashRestore;
   if (selfPipe[0] < 0 && MakeSelfPipe() != 0) return -1;
   if (UseCrashStack() != 0) return -1;
-  // SA_RESTART: the handlers record and return; nothing needs interrupting.
+  // SA_RESTART: the handlers record and return; the program waits only in
+  // polls beside the self-pipe, which a recorded signal wakes.
   for (int number : kRecorded)
     if (Install(number, RecordSignal, SA_RESTART) != 0) return -1;
   for (int number : kCrashes)
@@ -93,23 +114,28 @@ int SigStart(void (*crashRestore)()) {
 
 int SigPollFd() { return selfPipe[0]; }
 
-int SigTake() {
-  unsigned char byte;
-  if (selfPipe[0] < 0) return 0;
-  // Cleared before the read: a signal that comes meanwhile sets it again.
-  recorded = 0;
-  for (;;) {
-    ssize_t got = read(selfPipe[0], &byte, 1);
-    if (got == 1) {
-      recorded = 1;  // more may follow it on the pipe
-      return byte;
-    }
-    if (got < 0 && errno == EINTR) continue;
-    return 0;
-  }
+bool SigEndsRun(int number) { return number == SIGINT || number == SIGTERM || number == SIGHUP || number == SIGQUIT; }
+
+int SigEnding() {
+  Collect();
+  for (int i = 0; i < waitingCount; ++i)
+    if (SigEndsRun(waiting[i])) return waiting[i];
+  return 0;
 }
 
-bool SigPending() { return recorded != 0; }
+int SigTake() {
+  int ending = SigEnding();
+  if (waitingCount == 0) return 0;
+  int taken = 0;
+  if (ending != 0)
+    while (waiting[taken] != ending) ++taken;
+  int number = waiting[taken];
+  for (int i = taken + 1; i < waitingCount; ++i) waiting[i - 1] = waiting[i];
+  --waitingCount;
+  return number;
+}
+
+bool SigPending() { return recorded != 0 || waitingCount > 0; }
 
 void SigDieBy(int number) {
   Install(number, SIG_DFL, 0);

@@ -1,6 +1,7 @@
 // Signals for the terminal layer. Handlers do no work: they put the signal
-// number on a self-pipe that the key source polls beside standard input.
-// Only crash signals act in the handler, with async-signal-safe calls.
+// number on a self-pipe that the key source, and a write waiting for the
+// terminal, poll. Only crash signals act in the handler, with
+// async-signal-safe calls.
 #pragma once
 
 // Makes the self-pipe and installs the handlers: SIGINT, SIGTERM, SIGHUP,
@@ -13,8 +14,17 @@ int SigStart(void (*crashRestore)());
 // The descriptor to poll for recorded signals; -1 before SigStart.
 int SigPollFd();
 
-// The next recorded signal number, or 0 when none is waiting. Never blocks.
+// Whether signal number ends the run: SIGINT, SIGTERM, SIGHUP, SIGQUIT.
+bool SigEndsRun(int number);
+
+// The next recorded signal number, or 0 when none is waiting. One that ends
+// the run comes before the others, which come in the order they arrived;
+// a signal recorded again before it is taken counts once. Never blocks.
 int SigTake();
+
+// The recorded signal that ends the run, left waiting for SigTake; 0 when
+// none has come. Empties the self-pipe. Never blocks.
+int SigEnding();
 
 // Whether a signal has been recorded and not yet taken: a flag the
 // handlers set, so asking costs no system call.

@@ -1,8 +1,10 @@
 // The system calls the terminal layer makes, reached through function
 // pointers so that tests can inject EINTR, short writes and failures.
+// Each call is made again after EINTR.
 #pragma once
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -12,22 +14,50 @@ struct SysCalls {
   ssize_t (*read)(int fd, void* buffer, size_t size);
   ssize_t (*write)(int fd, const void* data, size_t size);
   int (*poll)(pollfd* fds, nfds_t count, int timeoutMs);
+  int (*tcgetattr)(int fd, termios* settings);
   int (*tcsetattr)(int fd, int action, const termios* settings);
+  int (*tcflush)(int fd, int queue);
+  int (*isatty)(int fd);
+  int (*ioctl)(int fd, unsigned long request, void* argument);
 };
+
+// The calls of the system itself.
+SysCalls SysRealCalls();
 
 // Puts calls in place of the ones in use (the real ones unless a test has
 // put its own) and returns those.
 SysCalls SysSetCalls(const SysCalls& calls);
 
-// Writes all size bytes of data to fd, carrying on after EINTR, partial
-// writes and EAGAIN (waiting until fd takes more). Returns 0, or -1 with
-// errno set when the descriptor fails or stops taking bytes.
-int SysWriteAll(int fd, const void* data, size_t size);
+// What a write to a terminal that takes no more waits beside: a descriptor
+// (the self-pipe of the signals) and, each time it is readable, the question
+// whether to give up, which empties it.
+struct SysWake {
+  int fd;
+  bool (*giveUp)();
+};
 
-// Reads up to size bytes, retrying on EINTR. Returns what read returns
-// otherwise: the byte count, 0 at end of input, -1 with errno.
+// SysWriteAll's results besides 0 (all written) and -1 (failed).
+constexpr int kSysWriteCut = 1;
+
+// Writes all size bytes of data to fd, carrying on after EINTR and partial
+// writes. When fd takes no more (EAGAIN), waits until it does with poll
+// beside wake->fd; returns kSysWriteCut, the rest unwritten, once
+// wake->giveUp() says so, or at once when wake is null. Returns 0, or -1
+// with errno set when the descriptor fails or stops taking bytes.
+int SysWriteAll(int fd, const void* data, size_t size, const SysWake* wake);
+
+// Reads up to size bytes. Returns what read returns: the byte count, 0 at
+// end of input, -1 with errno.
 ssize_t SysRead(int fd, void* buffer, size_t size);
 
-// poll and tcsetattr through the seam, as the system calls them.
+// The other calls through the seam, as the system makes them.
 int SysPoll(pollfd* fds, nfds_t count, int timeoutMs);
+int SysGetAttributes(int fd, termios* settings);
 int SysSetAttributes(int fd, int action, const termios* settings);
+int SysFlushQueue(int fd, int queue);
+bool SysIsTerminal(int fd);
+// The terminal's size (TIOCGWINSZ).
+int SysWindowSize(int fd, winsize* size);
+// The terminal's foreground process group (TIOCGPGRP), as tcgetpgrp; -1
+// when it cannot be read.
+pid_t SysForegroundGroup(int fd);

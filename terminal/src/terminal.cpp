@@ -1,19 +1,24 @@
 // The terminal layer's start-up and ends: the checks, raw mode, the
 // picture sent on each flush, and the restore on every way out.
 #include <fcntl.h>
-#include <sys/ioctl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "backend.h"
 #include "description.h"
 #include "device.h"
 #include "glyphs.h"
+#include "posix.h"
 #include "render.h"
 #include "session.h"
 #include "signals.h"
@@ -30,19 +35,78 @@ volatile sig_atomic_t crashRestoreArmed = 0;
 RenderFront front;
 RenderOutput output;
 
-void PutSettingsBack() {
-  SysWriteAll(STDOUT_FILENO, session.restore, session.restoreSize);
-  // TCSAFLUSH: keys typed after the last read, and late terminal replies,
-  // must not spill into the shell.
-  SysSetAttributes(STDOUT_FILENO, TCSAFLUSH, &session.saved);
+// Whether a signal that ends the run has come: a write waiting for the
+// terminal gives up then.
+bool EndingSignalCame() { return SigEnding() != 0; }
+
+// Sends bytes to the terminal. While the terminal takes no more (frozen,
+// stalled, flow-controlled), waits for it, but only until a signal that ends
+// the run comes; once the run is ending by one, not at all. Returns whether
+// all the bytes went out.
+bool Send(const char* bytes, size_t size) {
+  SysWake wake = {SigPollFd(), EndingSignalCame};
+  return SysWriteAll(session.output, bytes, size, session.endingBySignal ? nullptr : &wake) == 0;
 }
 
-// Runs inside a crash handler: async-signal-safe calls only.
+void PutSettingsBack() {
+  // Only what the terminal may still need: not the colours a move below the
+  // picture has reset, nor the cursor a whole frame has shown again. Ending
+  // by a signal on a terminal that takes nothing, what it has not taken of
+  // the picture is dropped to make room for the restore.
+  RenderRestore(&session.description, &front, &output);
+  if (!Send(output.bytes, output.size) && session.endingBySignal) {
+    SysFlushQueue(session.output, TCOFLUSH);
+    Send(output.bytes, output.size);
+  }
+  // At once, rather than after the output has drained, which may be never.
+  SysSetAttributes(STDOUT_FILENO, TCSANOW, &session.saved);
+  // Keys typed after the last read, and late terminal replies, must not
+  // spill into the shell.
+  SysFlushQueue(STDOUT_FILENO, TCIFLUSH);
+}
+
+// Runs inside a crash handler: async-signal-safe calls only. A slow
+// terminal gets a second to take the restore; a frozen one does not hold
+// the crash up for longer.
 void CrashRestore() {
   if (!crashRestoreArmed) return;
-  ssize_t ignored = write(STDOUT_FILENO, session.restore, session.restoreSize);
-  (void)ignored;
-  tcsetattr(STDOUT_FILENO, TCSAFLUSH, &session.saved);
+  const char* next = session.restore;
+  size_t left = session.restoreSize;
+  for (int waits = 0; left > 0 && waits < 10;) {
+    ssize_t written = write(session.output, next, left);
+    if (written > 0) {
+      next += written;
+      left -= static_cast<size_t>(written);
+    } else if (written < 0 && (errno == EAGAIN || errno == EINTR)) {
+      pollfd out = {session.output, POLLOUT, 0};
+      poll(&out, 1, 100);
+      ++waits;
+    } else {
+      break;
+    }
+  }
+  tcsetattr(STDOUT_FILENO, TCSANOW, &session.saved);
+  tcflush(STDOUT_FILENO, TCIFLUSH);
+}
+
+// The terminal opened again, non-blocking, for the picture: a wait for it is
+// then a poll that a signal can cut short, and the flag is not set on the
+// description that standard output shares with the shell. Standard output
+// itself where the terminal cannot be opened by its name.
+int OpenOutput() {
+  char name[256];
+  if (ttyname_r(STDOUT_FILENO, name, sizeof name) != 0) return STDOUT_FILENO;
+  int fd = SysRetry([&name] { return open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
+  if (fd < 0) return STDOUT_FILENO;
+  struct stat opened, standard;
+  bool same = fstat(fd, &opened) == 0 && fstat(STDOUT_FILENO, &standard) == 0 && S_ISCHR(opened.st_mode) &&
+              opened.st_rdev == standard.st_rdev;
+  if (!same) {
+    close(fd);
+    return STDOUT_FILENO;
+  }
+  fd = SysAboveStandard(fd);
+  return fd < 0 ? STDOUT_FILENO : fd;
 }
 
 // A size from the environment: a whole number from 1 up, else 0.
@@ -62,7 +126,7 @@ int SizeFromEnvironment(const char* name) {
 // cols, as curses takes them. False when the size can't be asked for.
 bool ReadSize(int* columns, int* rows) {
   winsize size = {};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return false;
+  if (SysWindowSize(STDOUT_FILENO, &size) != 0) return false;
   *columns = size.ws_col;
   *rows = size.ws_row;
   if (*columns == 0) *columns = SizeFromEnvironment("COLUMNS");
@@ -75,7 +139,7 @@ bool ReadSize(int* columns, int* rows) {
 // Whether standard input is a terminal that can be read: closed, a file, a
 // directory or a pipe would give no keys, or keys nobody typed.
 bool InputIsTerminal() {
-  if (!isatty(STDIN_FILENO)) return false;
+  if (!SysIsTerminal(STDIN_FILENO)) return false;
   int flags = fcntl(STDIN_FILENO, F_GETFL);
   return flags >= 0 && (flags & O_ACCMODE) != O_WRONLY;
 }
@@ -113,8 +177,8 @@ void TermRepaintAll() {
 }
 
 void TermMoveBelowPicture() {
-  char bytes[kRenderShortMax];
-  SysWriteAll(STDOUT_FILENO, bytes, RenderBelowPicture(&session.description, session.rows, bytes));
+  RenderBelowPicture(&session.description, session.rows, &front, &output);
+  Send(output.bytes, output.size);
 }
 
 bool TermTooSmall() { return BackendTooSmall(session.columns, session.rows); }
@@ -125,10 +189,13 @@ void BackendRowsOutput() {}
 
 int BackendCheck() {
   checked = false;
-  if (!isatty(STDOUT_FILENO)) return BackendRefuse("standard output is not a terminal");
+  if (!SysIsTerminal(STDOUT_FILENO)) return BackendRefuse("standard output is not a terminal");
   if (!InputIsTerminal()) return BackendRefuse("standard input is not a terminal");
   const char* type = std::getenv("TERM");
   session.description = TermReadDescription(type);
+  // NO_COLOR set and not empty: the user asks for no colour at all.
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour && *noColour) DescDropColours(&session.description);
   if (!session.description.placesCursor) {
     std::fprintf(stderr, "pick6: this terminal (TERM=%s) cannot place the cursor\n", type ? type : "");
     return kExitUnusable;
@@ -142,18 +209,32 @@ int BackendCheck() {
 int BackendStart(BackendEndHook atEnd) {
   if (!checked)
     if (int status = BackendCheck()) return status;
-  if (tcgetattr(STDOUT_FILENO, &session.saved) != 0) return BackendRefuse("cannot read the terminal's settings");
-  session.restoreSize = RenderRestore(&session.description, session.restore);
+  if (SysGetAttributes(STDOUT_FILENO, &session.saved) != 0) return BackendRefuse("cannot read the terminal's settings");
+  // The renderer's room for the picture of 80 x 25, made once here; the
+  // rest of a larger terminal is only ever erased, whatever its size.
+  if (!RenderReserve(kBackendNeededColumns, kBackendNeededRows, kBackendMaxBells, &session.description, &front,
+                     &output))
+    return BackendRefuse("not enough memory");
+  // The restore for a crash, which nothing is known of: every string.
+  RenderRestore(&session.description, nullptr, &output);
+  session.restore = new (std::nothrow) char[output.size + 1];
+  if (!session.restore) return BackendRefuse("not enough memory");
+  std::memcpy(session.restore, output.bytes, output.size);
+  session.restoreSize = output.size;
   session.atEnd = atEnd;
   if (SigStart(CrashRestore) != 0) return BackendRefuse("cannot set up signal handling");
   std::atexit(BackendRestore);
   session.utf8 = GlyphLocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
   TermKeysStart(session.utf8);
+  session.output = OpenOutput();
   RenderInvalidate(&front);
   if (!TermEnterRawMode()) return BackendRefuse("cannot set the terminal to raw mode");
   session.active = true;
   crashRestoreArmed = 1;
-  DevReset(std::min(session.columns, kDeviceMaxColumns), std::min(session.rows, kDeviceMaxRows));
+  // The picture is the dialogue's 80 x 25 at any size: the rest of the
+  // terminal is erased in its own colours, whether it was large at start or
+  // grew later.
+  DevReset(kBackendNeededColumns, kBackendNeededRows);
   DevSetCellsReadable(false);  // a terminal can't be asked for a cell
   DevAttachKeySource(TermReadKey);
   return 0;
@@ -174,7 +255,7 @@ void BackendFlush() {
   }
   if (output.size == 0) return;
   // If the terminal didn't take it all, what it shows is unknown.
-  if (SysWriteAll(STDOUT_FILENO, output.bytes, output.size) != 0) {
+  if (!Send(output.bytes, output.size)) {
     RenderInvalidate(&front);
     session.noticeShown = false;
   }
@@ -211,6 +292,7 @@ void BackendEnd(int status) {
 }
 
 void TermEndBySignal(int number) {
+  session.endingBySignal = true;
   FinishRun();
   std::fflush(nullptr);
   SigDieBy(number);

@@ -43,8 +43,8 @@ TermEntryCalls TermSetEntryCalls(const TermEntryCalls& calls) {
 
 TerminalDescription TermReadDescription(const char* name) {
   TermEntryLookup lookup = name && *name ? entryCalls.load(name) : kTermEntryMissing;
-  // One record, built where the caller takes it: a description is a few
-  // KiB, and each copy on the way a page of stack more at start-up.
+  // One record, built where the caller takes it: each copy on the way would
+  // be stack, and its text a copy on the heap, for nothing.
   TerminalDescription description =
       lookup == kTermEntryFound      ? DescFromEntry(DescEntry{entryCalls.flag, entryCalls.number, entryCalls.string})
       : lookup == kTermEntryUnusable ? DescUnusable()

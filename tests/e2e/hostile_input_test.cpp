@@ -190,18 +190,6 @@ TEST(TypeAhead, KeysFasterThanTheScreenAreAllAnswered) {
   player.Quit();
 }
 
-// Every cell the 80 x 25 grid does not cover is blank in the terminal's
-// default colours: nothing of an earlier picture is left there.
-std::string CheckOutsideBlank(const Screen& screen) {
-  for (int row = 1; row <= screen.height; ++row)
-    for (int column = row <= 25 ? 81 : 1; column <= screen.width; ++column) {
-      const Cell& cell = screen.At(column, row);
-      if (cell.glyph != " " || cell.fg != kDefaultColour || cell.bg != kDefaultColour)
-        return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") outside the picture is drawn";
-    }
-  return "";
-}
-
 // The notice that stands in for the picture while the terminal is smaller
 // than it, in the terminal's default colours.
 std::string CheckNotice(const Screen& screen) {

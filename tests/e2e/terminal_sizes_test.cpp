@@ -20,8 +20,9 @@ std::string CheckNoticeFor80x25(const Screen& screen) {
                                         std::to_string(screen.height));
 }
 
-// Started large, the picture covers the whole terminal; shrunk to 80 x 25
-// it is shown clipped, which is all the dialogue draws, and keys go on.
+// Started large, the picture is 80 x 25 as at any size, the rest blank in
+// the terminal's own colours; shrunk to 80 x 25 it is shown whole, and
+// keys go on.
 TEST(Sizes, StartedLargeThenShrunkTo80x25TheDialogueGoesOn) {
   TmuxSession tmux(120, 40);
   tmux.StartPick6();
@@ -31,7 +32,8 @@ TEST(Sizes, StartedLargeThenShrunkTo80x25TheDialogueGoesOn) {
   auto twoRows = [](const Screen& s) { return CheckPicksWindow(s, 49, 49, 2); };
   Screen large = tmux.WaitFor(picture(twoRows));
   ASSERT_EQ(twoRows(PicturePart(large)), "") << large.Dump();
-  EXPECT_EQ(CheckAllCells(large, kWhiteOnBlue), "") << "the picture covers the terminal\n" << large.Dump();
+  EXPECT_EQ(CheckAllCells(PicturePart(large), kWhiteOnBlue), "") << large.Dump();
+  EXPECT_EQ(CheckOutsideBlank(large), "") << "one rule outside the picture, as after a growth\n" << large.Dump();
   Player player(tmux);
   tmux.Resize(80, 25);
   player.Answer("k", 3);  // the picture, and a key answered
@@ -41,6 +43,26 @@ TEST(Sizes, StartedLargeThenShrunkTo80x25TheDialogueGoesOn) {
   player.Until([](const Screen& s) { return CheckPicksWindow(s, 49, 49, 3); });  // back before a key
   player.Answer("k", 4);
   player.Quit();
+}
+
+// Wider than the grid's 8-bit sizes could hold: every cell is drawn, the
+// picture at the top-left and the rest blank in the terminal's own
+// colours, and so it stays after the quit.
+TEST(Sizes, WiderThan255ColumnsEveryCellIsDrawn) {
+  TmuxSession tmux(300, 100);
+  tmux.StartPick6();
+  auto whole = [](auto check) {
+    return [check](const Screen& s) { return check(PicturePart(s)).empty() && CheckOutsideBlank(s).empty(); };
+  };
+  Screen start = tmux.WaitFor(whole(CheckUpperPrompt));
+  ASSERT_EQ(CheckUpperPrompt(PicturePart(start)), "") << start.Dump();
+  ASSERT_EQ(CheckOutsideBlank(start), "") << start.Dump();
+  tmux.Type("49\rkQ");
+  ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, 0));
+  auto signedOff = [](const Screen& s) { return CheckSignedOff(PicturePart(s)); };
+  Screen end = tmux.WaitFor(whole(signedOff));
+  EXPECT_EQ(signedOff(end), "") << end.Dump();
+  EXPECT_EQ(CheckOutsideBlank(end), "") << end.Dump();
 }
 
 // A pty that reports 0 x 0, as serial lines and unsized ptys do.

@@ -1,11 +1,12 @@
 // pick6 on terminals of other kinds than the harness's own pane: one that
 // erases in the background colour, GNU screen as a second terminal of its
-// own, and a type the terminfo database does not hold. Each draws the
-// screens cell for cell.
+// own, a type the terminfo database does not hold, and a user who asks for
+// no colour. Each draws the screens cell for cell.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -98,6 +99,42 @@ TEST(GnuScreen, ASessionShowsEveryCellInItsColours) {
   EXPECT_EQ(EnvironmentEntry(tmux, "TERM"), "TERM=screen") << "not in a window of screen's";
   PlayToTheSecondScreen(player);
   player.Quit();
+}
+
+// The check on a screen drawn without colours: every cell in the
+// terminal's own colours, and then what check finds with those standing
+// for the picture's, white on blue before the quit and white on black after.
+std::function<std::string(const Screen&)> InOwnColours(std::function<std::string(const Screen&)> check,
+                                                       uint8_t standsFor = kWhiteOnBlue) {
+  return [check, standsFor](const Screen& screen) -> std::string {
+    Screen shown = screen;
+    for (auto& row : shown.cells)
+      for (Cell& cell : row) {
+        if (cell.fg != kDefaultColour || cell.bg != kDefaultColour || cell.bold || cell.blink || cell.reverse)
+          return "a cell in colour";
+        cell.fg = AnsiColour(standsFor & 0x0F);
+        cell.bg = AnsiColour(standsFor >> 4 & 0x07);
+      }
+    return check(shown);
+  };
+}
+
+// NO_COLOR: the session in the terminal's own colours, its texts, its rows
+// and its cursor as ever.
+TEST(NoColour, ASessionInTheTerminalsOwnColours) {
+  TmuxSession tmux;
+  tmux.StartPick6("", {"NO_COLOR=1"});
+  Player player(tmux);
+  player.Until(InOwnColours(CheckUpperPrompt));
+  tmux.Type("49\r");
+  player.Until(InOwnColours([](const Screen& s) { return CheckRangeShown(s, 49); }));
+  tmux.Type("kk");
+  player.Until(InOwnColours([](const Screen& s) { return CheckPicksWindow(s, 49, 49, 2); }));
+  tmux.Type("Q");
+  ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, 0));
+  // The shell's line is in the default colours as every cell is: that all
+  // are is checked before them standing for the picture's.
+  player.Until(InOwnColours([](const Screen& s) { return CheckSignedOff(s, "[exit 0]", false); }, kWhiteOnBlack));
 }
 
 // A type the database does not hold: the built-in dialect, blanks written.

@@ -1,7 +1,8 @@
 // Feeds the key decoder any bytes with synthetic arrival times and checks
 // what comes out:
-//   - every key is a character (scan code 0) or {0x00, a scan code of a key
-//     the decoder knows};
+//   - every key is a character (scan code 0) or {0x00, a scan code of the
+//     PC's: an extended key with or without modifiers, Alt with a
+//     character, Shift-Tab or Ctrl-@};
 //   - no call yields more keys than it has room for, nor the whole run more
 //     keys than bytes went in;
 //   - from the ground state, an ASCII byte other than ESC is one key at once;
@@ -11,9 +12,11 @@
 //
 // Input: a flags byte (bit 0: UTF-8 input), then pairs of a gap byte and an
 // input byte. The gap's low 7 bits are the milliseconds since the previous
-// byte, so quiet spells fall either side of the ESC timeout; its high bit
-// makes the caller check for expiry halfway through the gap, as the
-// terminal's read loop does when its wait times out.
+// byte, so quiet spells fall either side of the ESC timeout; bytes with no
+// gap between them come in one read. Its high bit makes the caller check
+// for expiry halfway through the gap, as the terminal's read loop does
+// when its wait times out.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -29,23 +32,25 @@ namespace {
   std::abort();
 }
 
+// Whether scan is the code of an extended key: a key of the PC's table with
+// any modifiers, Alt with a character, Shift-Tab or Ctrl-@. Worked out
+// once, from the table itself.
 bool KnownScan(uint8_t scan) {
-  if (scan >= kScanF1 && scan < kScanF1 + 10) return true;
-  switch (scan) {
-    case kScanHome:
-    case kScanUp:
-    case kScanPageUp:
-    case kScanLeft:
-    case kScanRight:
-    case kScanEnd:
-    case kScanDown:
-    case kScanPageDown:
-    case kScanInsert:
-    case kScanDelete:
-    case kScanF11:
-    case kScanF12: return true;
-    default: return false;
-  }
+  static const std::array<bool, 256> kKnown = [] {
+    static constexpr uint8_t kPlain[] = {kScanF1,     kScanF1 + 1, kScanF1 + 2, kScanF1 + 3, kScanF1 + 4, kScanF1 + 5,
+                                         kScanF1 + 6, kScanF1 + 7, kScanF1 + 8, kScanF1 + 9, kScanHome,   kScanUp,
+                                         kScanPageUp, kScanLeft,   kScanRight,  kScanEnd,    kScanDown,   kScanPageDown,
+                                         kScanInsert, kScanDelete, kScanF11,    kScanF12};
+    std::array<bool, 256> known = {};
+    known[kScanShiftTab] = known[kScanCtrlAt] = true;
+    for (uint8_t plain : kPlain)
+      for (int modifiers = 0; modifiers <= (kKeyShift | kKeyAlt | kKeyCtrl); ++modifiers)
+        known[KeyPcScan(plain, modifiers)] = true;
+    for (int character = 1; character < 256; ++character) known[KeyPcAltScan(static_cast<uint8_t>(character))] = true;
+    known[0] = false;  // no Alt code
+    return known;
+  }();
+  return kKnown[scan];
 }
 
 struct Run {
@@ -59,7 +64,6 @@ void CheckKeys(Run* run, const DeviceKey* keys, int count, int64_t nowMs) {
   run->keysOut += count;
   if (run->keysOut > run->bytesIn) Fail("more keys than bytes", nowMs);
   for (int i = 0; i < count; ++i) {
-    // A NUL byte is charCode 0 with scan 0, as a PC keyboard's Ctrl-@ reads.
     if (keys[i].scanCode == 0) continue;
     if (keys[i].charCode != 0x00 || !KnownScan(keys[i].scanCode)) Fail("unknown extended key", nowMs);
   }
@@ -94,8 +98,9 @@ void Feed(Run* run, uint8_t byte, int64_t nowMs) {
   int count = KeyFeed(&run->decoder, byte, nowMs, keys);
   CheckKeys(run, keys, count, nowMs);
   if (wasIdle && byte < 0x80 && byte != 0x1B) {
-    uint8_t expected = byte == 127 ? 8 : byte;
-    if (count != 1 || keys[0].charCode != expected || keys[0].scanCode != 0) Fail("ASCII byte not one key", nowMs);
+    DeviceKey expected = byte == 0 ? DeviceKey{0, kScanCtrlAt} : DeviceKey{byte == 127 ? uint8_t{8} : byte, 0};
+    if (count != 1 || keys[0].charCode != expected.charCode || keys[0].scanCode != expected.scanCode)
+      Fail("ASCII byte not one key", nowMs);
   }
   CheckTimeout(run->decoder, nowMs);
 }
@@ -115,6 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int64_t nowMs = 1000;  // any monotonic start
   for (size_t i = 1; i + 1 < size; i += 2) {
     int gap = data[i] & 0x7F;
+    // A byte after a gap comes in a read of its own.
+    if (gap > 0) KeyEndOfRead(&run.decoder);
     if (data[i] & 0x80) Expire(&run, nowMs + gap / 2);
     nowMs += gap;
     Feed(&run, data[i + 1], nowMs);

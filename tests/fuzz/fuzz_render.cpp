@@ -52,8 +52,9 @@ struct Terminal {
 };
 
 // The terminals, loaded once: the built-in dialect, the entries the
-// database holds, and ansi without its insert, so that its bottom-right
-// cell is left.
+// database holds, ansi without its insert, so that its bottom-right cell is
+// left, and entries of the forms the common ones lack: direct colour,
+// strings of 200 bytes and more, codes in strings without parameters.
 const std::vector<Terminal>& Terminals() {
   static const std::vector<Terminal> terminals = [] {
     std::vector<Terminal> loaded;
@@ -66,7 +67,15 @@ const std::vector<Terminal>& Terminals() {
         entry->strings.erase("ich");
         loaded.push_back({"ansi without ich", *entry, model_render::DescriptionOf(*entry)});
       }
+      if (std::string(name) == "xterm-256color") {
+        ModelEntry direct = model_render::XtermDirect(*entry);
+        loaded.push_back({"xterm-direct", direct, model_render::DescriptionOf(direct)});
+      }
     }
+    for (const auto& [name, entry] :
+         {std::pair("viewdata", model_render::Viewdata()), std::pair("st52-color", model_render::St52Color()),
+          std::pair("tek4105a", model_render::Tek4105a())})
+      loaded.push_back({name, entry, model_render::DescriptionOf(entry)});
     return loaded;
   }();
   return terminals;
@@ -148,6 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ModelTerminal model(terminal.entry, kColumns, kRows, utf8);
   model.FillJunk(static_cast<uint32_t>(size));
   RenderTarget target{kColumns, kRows, utf8, &terminal.description};
+  if (!RenderReserve(kColumns, kRows, 20, &terminal.description, &front, &out)) Fail(terminal, "no room");
   while (input.at < input.size) {
     int command = input.Next();
     switch (command & 7) {

@@ -8,9 +8,12 @@
 
 #include "console.h"
 #include "device.h"
+#include "device_hooks.h"
 
 // Thrown by the scripted key source when a test's keys run out, so that code
-// which waits for ever (the dialogue) comes back to the test.
+// which waits for ever (the dialogue) comes back to the test. With no keys
+// queued, a read that reaches the keyboard throws: a test sees whether the
+// keyboard was asked, and how many keys were taken, by what is left queued.
 struct KeysExhausted {};
 
 // The keys a test has queued; a key with failRead set makes that read fail.

@@ -25,7 +25,8 @@ inline const ModelEntry*& ReadEntry() {
 inline int EntryFlag(const char* name) {
   const ModelEntry& e = *ReadEntry();
   std::string flag = name;
-  return (flag == "am" && e.autowrap) || (flag == "xenl" && e.wrapDeferred) || (flag == "bce" && e.erasesInColour);
+  return (flag == "am" && e.autowrap) || (flag == "xenl" && e.wrapDeferred) || (flag == "bce" && e.erasesInColour) ||
+         (flag == "RGB" && e.rgb);
 }
 
 inline int EntryNumber(const char* name) {
@@ -51,7 +52,7 @@ inline ModelEntry BuiltInEntry() {
   ModelEntry entry;
   for (int cap = 0; cap < kDescCapabilities; ++cap)
     if (d.formats[cap].size > 0)
-      entry.strings[DescCapabilityName(static_cast<DescCapability>(cap))] = d.formats[cap].text;
+      entry.strings[DescCapabilityName(static_cast<DescCapability>(cap))] = DescFormatText(d, cap);
   entry.autowrap = d.autowrap;
   entry.wrapDeferred = d.wrapDeferred;
   entry.erasesInColour = d.erasesInColour;
@@ -71,8 +72,9 @@ inline bool CornerLeft(const ModelEntry& entry, int columns) {
 }
 
 // The entry's colours as the renderer is to use them: 0 (none), 8 or 16.
+// None where its strings can't tell the colours apart.
 inline int ColoursOf(const ModelEntry& entry) {
-  if (entry.colors < 8 || !Has(entry, "setaf") || !Has(entry, "setab")) return 0;
+  if (entry.colors < 8 || !Has(entry, "setaf") || !Has(entry, "setab") || !ModelTellsColoursApart(entry)) return 0;
   return entry.colors >= 16 ? 16 : 8;
 }
 
@@ -113,6 +115,106 @@ inline std::string Mismatch(const ModelTerminal& model, const ModelEntry& entry,
            std::to_string(column) + "," + std::to_string(row);
   if (!model.CursorVisible()) return "cursor hidden";
   return "";
+}
+
+// Entries of the forms the common ones lack, each as the database gives it.
+// xterm-direct: xterm's strings, setaf and setab taking RGB values beyond
+// the eight of its own palette.
+inline ModelEntry XtermDirect(const ModelEntry& xterm) {
+  ModelEntry entry = xterm;
+  entry.rgb = true;
+  entry.colors = 1 << 24;
+  entry.strings["setaf"] = "\x1b[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m";
+  entry.strings["setab"] = "\x1b[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m";
+  return entry;
+}
+
+// viewdata, a terminal of 40 x 24: a cup of 249 bytes that counts rows in
+// LFs and columns in tabs (its cuf1), and one-byte strings for the
+// cursor's visibility.
+inline ModelEntry Viewdata() {
+  auto when = [](const char* parameter, const char* test, int count, char byte) {
+    return std::string("%?") + parameter + test + "%t" + std::string(static_cast<size_t>(count), byte) + "%;";
+  };
+  std::string cup = "\x1e" + when("%p1", "%{07}%>", 8, '\n') + when("%p1", "%{15}%>", 8, '\n') +
+                    when("%p1", "%{4}%&", 4, '\n') + when("%p1", "%{2}%&", 2, '\n') + when("%p1", "%{1}%&", 1, '\n');
+  for (const char* test : {"%{07}%>", "%{15}%>", "%{23}%>", "%{31}%>"}) cup += when("%p2", test, 8, '\t');
+  cup += when("%p2", "%{4}%&", 4, '\t') + when("%p2", "%{2}%&", 2, '\t') + when("%p2", "%{1}%&", 1, '\t');
+  ModelEntry entry;
+  entry.autowrap = true;
+  entry.strings = {{"cup", cup},   {"civis", "\x14"}, {"cnorm", "\x11"}, {"clear", "\x0c"}, {"cr", "\r"},
+                   {"cub1", "\b"}, {"cud1", "\n"},    {"cuf1", "\t"},    {"cuu1", "\x0b"},  {"home", "\x1e"}};
+  return entry;
+}
+
+// st52-color: sixteen colours, setaf and setab of 220 bytes each, a chain
+// of conditionals.
+inline ModelEntry St52Color() {
+  auto colour = [](const char* start) {
+    const char* codes = "123>475089:;<=6";
+    std::string format = start;
+    for (int c = 0; c < 15; ++c)
+      format += std::string(c ? "%e" : "%?") + "%p1%{" + std::to_string(c) + "}%=%t" + codes[c];
+    return format + "%e?";
+  };
+  ModelEntry entry;
+  entry.autowrap = entry.erasesInColour = true;
+  entry.colors = 16;
+  entry.strings = {{"cup", "\x1bY%p1%' '%+%c%p2%' '%+%c"},
+                   {"setaf", colour("\x1b"
+                                    "b")},
+                   {"setab", colour("\x1b"
+                                    "c")},
+                   {"sgr0", "\x1bq"},
+                   {"civis",
+                    "\x1b"
+                    "f"},
+                   {"cnorm",
+                    "\x1b"
+                    "e"},
+                   {"clear",
+                    "\x1b"
+                    "E"},
+                   {"ed", "\x1bJ"},
+                   {"el", "\x1bK"},
+                   {"home", "\x1bH"},
+                   {"cr", "\r"},
+                   {"ind", "\n"},
+                   {"cud1",
+                    "\x1b"
+                    "B"},
+                   {"cuu1",
+                    "\x1b"
+                    "A"},
+                   {"cuf1",
+                    "\x1b"
+                    "C"},
+                   {"cub1",
+                    "\x1b"
+                    "D"},
+                   {"ri", "\x1bI"}};
+  return entry;
+}
+
+// tek4105a: codes of the parameter language in strings that take none
+// (its civis and cnorm), which go as they stand.
+inline ModelEntry Tek4105a() {
+  ModelEntry entry;
+  entry.strings = {{"cup", "\x1b[%i%p1%d;%p2%dH"},
+                   {"civis", "\x1b%!0\x1bTD00\x1b%!1"},
+                   {"cnorm", "\x1b%!0\x1bTD10\x1b%!1"},
+                   {"clear", "\x1b[H\x1b[J"},
+                   {"ed", "\x1b[J"},
+                   {"el", "\x1b[K"},
+                   {"ech", "\x1b[%p1%dX"},
+                   {"cr", "\r"},
+                   {"cud1", "\n"},
+                   {"cuf", "\x1b[%p1%dC"},
+                   {"cuf1", "\x1b[C"},
+                   {"cub1", "\b"},
+                   {"cuu1", "\x1bM"},
+                   {"sgr0", "\x1b[m"}};
+  return entry;
 }
 
 }  // namespace model_render

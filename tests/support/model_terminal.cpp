@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -47,6 +49,8 @@ struct ModelAction {
 };
 
 struct ModelTable {
+  bool sgr0ResetsColours = false;
+  bool coloursApart = true;  // each colour's string is its own
   // A trie of every string: node 0 the root; each node's action or -1.
   std::vector<int> actionOf{-1};
   std::unordered_map<uint64_t, int> edges;  // node << 8 | byte -> child
@@ -119,21 +123,54 @@ namespace {
 // out; empty where the library fails.
 std::string Expanded(const std::string& format, int a = 0, int b = 0);
 
+// The PC's sixteen text-mode colours as RGB values, by text-mode number.
+constexpr int kPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                              0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// ECMA-48's direct colour: "38;2" or "38:2" (48 for a background).
+bool IsRgbForm(const std::string& bytes, bool foreground) {
+  std::string semicolon = foreground ? "38;2" : "48;2", colon = foreground ? "38:2" : "48:2";
+  return bytes.find(semicolon) != std::string::npos || bytes.find(colon) != std::string::npos;
+}
+
+// Whether the SGRs in bytes end in the default colours: a reset (0, or an
+// empty list) with no colour parameter after it.
+bool EndsInDefaultColours(const std::string& bytes) {
+  bool reset = false;
+  for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || bytes[end] != 'm') continue;
+    std::string list = bytes.substr(at + 2, end - at - 2) + ";";
+    for (size_t start = 0, semicolon; (semicolon = list.find(';', start)) != std::string::npos; start = semicolon + 1) {
+      int value = semicolon == start ? 0 : std::stoi(list.substr(start, std::min<size_t>(semicolon - start, 6)));
+      if (value == 0) reset = true;
+      if ((value >= 30 && value <= 49) || (value >= 90 && value <= 107)) reset = false;
+    }
+  }
+  return reset;
+}
+
 std::shared_ptr<const ModelTable> BuildTable(const ModelEntry& entry, int columns, int rows) {
   auto table = std::make_shared<ModelTable>();
   auto format = [&](const char* name) {
     auto found = entry.strings.find(name);
     return found == entry.strings.end() ? std::string() : found->second;
   };
+  // A string without parameters is sent as it stands. One that is a lone
+  // printable byte (a cuf1 of a space) prints as any glyph does.
   auto fixed = [&](const char* name, ModelAction action) {
-    if (!format(name).empty()) table->Add(Expanded(format(name)), action);
+    std::string bytes = Unpadded(format(name).c_str());
+    bool prints = bytes.size() == 1 && bytes[0] >= 0x20 && bytes[0] < 0x7f;
+    if (!bytes.empty() && !prints) table->Add(bytes, action);
   };
   // Each value the string can take at this size: first through last.
   auto counted = [&](const char* name, ModelOp op, int first, int last) {
     if (format(name).empty()) return;
     for (int n = first; n <= last; ++n) table->Add(Expanded(format(name), n), {op, n});
   };
-  if (Expanded(format("cud1")) == "\n" || Expanded(format("ind")) == "\n") table->Add("\n", {ModelOp::kLineFeed});
+  if (Unpadded(format("cud1").c_str()) == "\n" || Unpadded(format("ind").c_str()) == "\n")
+    table->Add("\n", {ModelOp::kLineFeed});
+  table->sgr0ResetsColours = EndsInDefaultColours(Unpadded(format("sgr0").c_str()));
   table->Add("\a", {ModelOp::kBell});
   fixed("bel", {ModelOp::kBell});
   fixed("cr", {ModelOp::kReturn});
@@ -169,15 +206,34 @@ std::shared_ptr<const ModelTable> BuildTable(const ModelEntry& entry, int column
   counted("cud", ModelOp::kDown, 1, rows);
   counted("ech", ModelOp::kEraseCells, 1, columns);
   counted("ich", ModelOp::kInsertCells, 1, columns);
-  counted("setaf", ModelOp::kForeground, 0, std::min(entry.colors, 16) - 1);
-  counted("setab", ModelOp::kBackground, 0, std::min(entry.colors, 16) - 1);
+  bool direct = !format("setaf").empty() &&
+                (entry.rgb || (entry.colors >= (1 << 24) && IsRgbForm(Expanded(format("setaf"), 0xFFFFFF), true)));
+  for (const auto& [name, op, foreground] :
+       {std::tuple("setaf", ModelOp::kForeground, true), std::tuple("setab", ModelOp::kBackground, false)}) {
+    if (format(name).empty()) continue;
+    std::set<std::string> seen;
+    int used = std::min(entry.colors, foreground ? 16 : 8);
+    for (int ansi = 0; ansi < std::min(entry.colors, 16); ++ansi) {
+      std::string bytes = Expanded(format(name), ansi);
+      // With direct colour, a number that makes an RGB form is that RGB
+      // value: the colour is the palette's whose RGB value makes it.
+      if (direct && IsRgbForm(bytes, foreground)) {
+        int textMode = (ansi & 8) | (ansi & 2) | (ansi & 1) << 2 | (ansi & 4) >> 2;
+        bytes = Expanded(format(name), kPalette[textMode]);
+        if (!IsRgbForm(bytes, foreground)) continue;
+      }
+      table->Add(bytes, {op, ansi});
+      if (ansi < used && !seen.insert(bytes).second) table->coloursApart = false;
+    }
+  }
   return table;
 }
 
 std::string TableKey(const ModelEntry& entry, int columns, int rows) {
   std::string key;
   for (const auto& [name, value] : entry.strings) key += name + '=' + value + '\0';
-  key += std::to_string(entry.autowrap) + std::to_string(entry.wrapDeferred) + std::to_string(entry.erasesInColour);
+  key += std::to_string(entry.autowrap) + std::to_string(entry.wrapDeferred) + std::to_string(entry.erasesInColour) +
+         std::to_string(entry.rgb);
   return key + ',' + std::to_string(entry.colors) + ',' + std::to_string(columns) + 'x' + std::to_string(rows);
 }
 
@@ -266,8 +322,8 @@ ModelTerminal::ModelTerminal(const ModelEntry& entry, int columns, int rows, boo
 }
 
 void ModelTerminal::Reset(const ModelEntry& entry, int columns, int rows, bool utf8) {
-  columns = std::clamp(columns, 1, 255);
-  rows = std::clamp(rows, 1, 255);
+  columns = std::clamp(columns, 1, 1000);
+  rows = std::clamp(rows, 1, 1000);
   entry_ = entry;
   table_ = TableFor(entry, columns, rows);
   columns_ = columns;
@@ -425,7 +481,10 @@ void ModelTerminal::Apply(const ModelAction& action, size_t offset, std::string_
       pen_.ansiBackground = action.a;
       pen_.background = TextColour(action.a);
       break;
-    case ModelOp::kReset: pen_ = ModelCell{}; break;
+    case ModelOp::kReset:
+      pen_.bold = pen_.blink = false;
+      if (table_->sgr0ResetsColours) pen_ = ModelCell{};
+      break;
     case ModelOp::kDefaultColours:
       pen_.foreground = pen_.background = pen_.ansiForeground = pen_.ansiBackground = kModelDefault;
       break;
@@ -580,6 +639,8 @@ const char* const kEntryStrings[] = {"cup",   "hpa",   "vpa",   "cuf",  "cub",  
 
 }  // namespace
 
+bool ModelTellsColoursApart(const ModelEntry& entry) { return TableFor(entry, 1, 1)->coloursApart; }
+
 std::optional<ModelEntry> ModelEntryFromDatabase(const std::string& name) {
   TERMINAL* previous = cur_term;
   int status = 0;
@@ -595,6 +656,7 @@ std::optional<ModelEntry> ModelEntryFromDatabase(const std::string& name) {
   entry.autowrap = tigetflag("am") > 0;
   entry.wrapDeferred = tigetflag("xenl") > 0;
   entry.erasesInColour = tigetflag("bce") > 0;
+  entry.rgb = tigetflag("RGB") > 0 || tigetnum("RGB") > 0;
   entry.colors = std::max(tigetnum("colors"), 0);
   del_curterm(cur_term);
   set_curterm(previous);

@@ -6,7 +6,9 @@
 // while a wrap is pending), is a fault rather than a guess.
 //
 // The strings read: cup, hpa, vpa, cuf, cub, cuu, cud and their one-step
-// forms, cr, home, ri, setaf, setab, op, sgr0, bold, blink, el, ed, ech,
+// forms, cr, home, ri, setaf, setab (for the sixteen colours as ANSI
+// numbers; with direct colour, the RGB form of the PC palette's sixteen
+// where the number itself would make one), op, sgr0, bold, blink, el, ed, ech,
 // clear, rmam, smam, civis, cnorm, smir, rmir, ich1, ich; BEL; and LF where the
 // entry's cud1 or ind is LF. One more form, as ECMA-48 allows: ESC [ P m
 // whose parameter list P splits into the lists of the entry's plain SGR
@@ -17,12 +19,13 @@
 // cursor waiting there and the next glyph wraps first; with am alone it
 // wraps at once; without am the last column is written over. Erases (el,
 // ed, ech, clear) and ich1 and ich leave spaces in the current colours with bce, in
-// the default ones without. sgr0 also ends bold and blink; op only resets
-// the colours. Faults, by their what: "undefined sequence", "control byte",
-// "invalid UTF-8", "SGR that splits into none of the entry's SGR strings",
-// "move off the screen", "relative move while a wrap is pending" (terminals
-// differ there), and "scrolled" (a wrap or LF past the bottom row, ri at the
-// top), where the model scrolls as a terminal would and goes on.
+// the default ones without. sgr0 ends bold and blink, and gives the default
+// colours only where it holds ECMA-48's reset (SGR 0 or an empty SGR) with
+// no colour set after it; op only resets the colours. Direct colour: the RGB
+// flag, or 2^24 colours with a setaf that makes 38;2 or 38:2 of white. Faults, by their what: "undefined sequence",
+// "control byte", "invalid UTF-8", "SGR that splits into none of the entry's SGR strings", "move off the screen",
+// "relative move while a wrap is pending" (terminals differ there), and "scrolled" (a wrap or LF past the bottom row,
+// ri at the top), where the model scrolls as a terminal would and goes on.
 #pragma once
 
 #include <cstddef>
@@ -41,12 +44,17 @@ struct ModelEntry {
   bool autowrap = false;        // am
   bool wrapDeferred = false;    // xenl: after the last column the cursor waits
   bool erasesInColour = false;  // bce
+  bool rgb = false;             // RGB: setaf and setab take RGB values
   int colors = 0;               // colors; 0 or less: none
 };
 
 // The entry name from the system's terminfo database; nullopt where the
 // database lacks it. Leaves the library's current terminal as it was.
 std::optional<ModelEntry> ModelEntryFromDatabase(const std::string& name);
+
+// Whether entry gives each colour it has its own string: the sixteen (or as
+// many as it has) by setaf, eight by setab.
+bool ModelTellsColoursApart(const ModelEntry& entry);
 
 // A colour number standing for the terminal's default colour.
 constexpr int kModelDefault = -1;
@@ -79,7 +87,7 @@ class ModelTerminal {
   // As Reset.
   ModelTerminal(const ModelEntry& entry, int columns, int rows, bool utf8);
 
-  // A columns x rows terminal (each clamped to 1-255) reading entry's
+  // A columns x rows terminal (each clamped to 1-1000) reading entry's
   // strings; utf8: bytes from 0x80 are UTF-8, else each is its own Latin-1
   // glyph. Starts blank in the default colours, cursor home and shown,
   // autowrap as the entry's am, no insert mode, no faults or bells.

@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -70,8 +72,9 @@ TEST(CodecParams, NumbersAsPrintfWritesThem) {
       {"%p1%03.1d|", {5}, "  5|"},  // a precision turns zero padding off
       {"%p1%.0d|%p1%d|", {0}, "|0|"},
       {"%p1%:-5d|%p1%:- 5d|", {42}, "42   | 42  |"},
-      {"%p1%:+d,%p1% d", {42}, "+42, 42"},
-      {"%p1%:+d,%p1% d", {-42}, "-42,-42"},
+      {"%p1% d,%p1%: -4d|", {42}, " 42, 42 |"},
+      {"%p1% d", {-42}, "-42"},
+      {"%p1%#:x,%p1%:#:-5x|,%p1%0#5x", {42}, "0x2a,0x2a |,0x02a"},  // ':' among the flags
       {"%p1%#x,%p1%#X,%p1%#o,%p1%:-#6x|", {255}, "0xff,0XFF,0377,0xff  |"},
       {"%p1%#x,%p1%#o,%p1%#.0o", {0}, "0,0,0"},
       {"%p1%10.5x|", {255}, "     000ff|"},
@@ -173,6 +176,9 @@ TEST(CodecParams, FailuresReportedNotGuessed) {
       {"%'", {}, nullptr},
       {"%5c", {65}, nullptr},
       {"%:-5q", {1}, nullptr},
+      {"%p1%:+d", {1}, nullptr},   // no '+' flag, as the library has none
+      {"%p1%#-5x", {1}, nullptr},  // '-' a flag only after ':'
+
       {"%?%p1%t%z%;", {0}, nullptr},
   });
   std::string deep;
@@ -202,6 +208,55 @@ TEST(CodecParams, ArgumentsAndCapacity) {
   EXPECT_EQ(DescExpand("%p1%8d", nine, 1, nullptr, out, sizeof out), -1);
   EXPECT_EQ(DescExpand("%p1%999999999999d", nine, 1, nullptr, out, sizeof out), -1);
   EXPECT_EQ(DescExpand("%p1%.999999999999d", nine, 1, nullptr, out, sizeof out), -1);
+}
+
+// Each way of expanding, at exactly the room a result and its NUL take and
+// at one byte less, in buffers of exactly that size on the heap: a byte
+// written past one is AddressSanitizer's to report.
+TEST(CodecParams, ExactlyFullCapacityAndOneByteShort) {
+  using Expander = int (*)(const char*, const int*, int, char*, int);
+  struct Way {
+    const char* name;
+    Expander expand;
+  } ways[] = {
+      {"DescExpand",
+       [](const char* f, const int* p, int n, char* out, int c) { return DescExpand(f, p, n, nullptr, out, c); }},
+      {"DescExpandMachine", [](const char* f, const int* p, int n, char* out,
+                               int c) { return DescExpandMachine(f, p, n, nullptr, out, c); }},
+      {"DescExpandSimple", DescExpandSimple},
+  };
+  struct Full {
+    const char* format;
+    std::vector<int> params;
+    const char* expected;
+    bool simple;  // the one-pass form takes it
+  } cases[] = {
+      {"\x1b[H", {}, "\x1b[H", true},
+      {"\x1b[%i%p1%d;%p2%dH", {23, 79}, "\x1b[24;80H", true},
+      {"%p1%d", {-2147483647 - 1}, "-2147483648", true},
+      {"%p2%dx", {1, 1234567}, "1234567x", true},
+      {"ab$<5>cd", {}, "abcd", false},
+      {"%p1%c%p2%c", {65, 66}, "AB", false},
+      {"%p1%5d", {42}, "   42", false},
+      {"%?%p1%tyes%eno%;", {0}, "no", false},
+      {"%p1%:-6x|", {255}, "ff    |", false},
+  };
+  for (const Way& way : ways)
+    for (const Full& c : cases) {
+      if (way.expand == DescExpandSimple && !c.simple) continue;
+      SCOPED_TRACE(std::string(way.name) + " " + c.format);
+      int size = static_cast<int>(std::strlen(c.expected));
+      std::vector<int> params = c.params;
+      params.resize(2);
+      auto exact = std::make_unique<char[]>(static_cast<size_t>(size) + 1);
+      ASSERT_EQ(way.expand(c.format, params.data(), 2, exact.get(), size + 1), size);
+      EXPECT_EQ(std::string(exact.get(), static_cast<size_t>(size) + 1), std::string(c.expected) + '\0');
+      auto shortBy1 = std::make_unique<char[]>(static_cast<size_t>(size));
+      EXPECT_EQ(way.expand(c.format, params.data(), 2, shortBy1.get(), size), -1);
+      if (way.expand != DescExpandSimple) {
+        EXPECT_EQ(shortBy1[0], '\0') << "an empty string where the result fails";
+      }
+    }
 }
 
 // ---- Through the terminfo library too ----

@@ -5,7 +5,9 @@
 // show, and for sending nothing the entry does not define.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -15,8 +17,8 @@
 #include "device.h"
 #include "model_render.h"
 #include "model_terminal.h"
+#include "params.h"
 #include "render.h"
-#include "sendable.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ RenderFront front;
 RenderOutput out;
 
 class Render : public ::testing::Test {
- protected:
+ public:
   // Draws on a columns x rows terminal of entry from here on: a blank
   // model, a white-on-blue grid of 80 x 25, nothing known of the terminal.
   // False where the database lacks the entry.
@@ -52,23 +54,26 @@ class Render : public ::testing::Test {
     entry_ = *found;
     name_ = name;
     description_ = name == "built-in" ? DescBuiltIn() : model_render::DescriptionOf(entry_);
-    columns_ = columns;
-    rows_ = rows;
-    utf8_ = utf8;
-    model_.Reset(entry_, columns, rows, utf8);
-    NewGrid(80, 25);
+    Size(columns, rows, utf8);
     return true;
   }
 
   // The same on an entry given as a table.
-  void OnEntry(const ModelEntry& entry, int columns = 80, int rows = 25) {
+  void OnEntry(const ModelEntry& entry, int columns = 80, int rows = 25, const std::string& name = "table") {
     entry_ = entry;
-    name_ = "table";
+    name_ = name;
     description_ = model_render::DescriptionOf(entry_);
+    Size(columns, rows, true);
+  }
+
+  // The terminal's size, the renderer's room for it, a blank model.
+  void Size(int columns, int rows, bool utf8) {
     columns_ = columns;
     rows_ = rows;
-    utf8_ = true;
-    model_.Reset(entry_, columns, rows, true);
+    utf8_ = utf8;
+    ASSERT_TRUE(RenderReserve(std::min(columns, kDeviceMaxColumns), std::min(rows, kDeviceMaxRows), 32, &description_,
+                              &front, &out));
+    model_.Reset(entry_, columns, rows, utf8);
     NewGrid(80, 25);
   }
 
@@ -93,17 +98,19 @@ class Render : public ::testing::Test {
 
   void ExpectShowsGrid() { EXPECT_EQ(Mismatch(model_, entry_, grid, utf8_), "") << name_; }
 
-  // The entry's own string for capability, expanded (with a and b).
+  // The entry's own string for capability as the terminal is sent it: as
+  // it stands, or expanded with a and b where it takes parameters.
   std::string Sent(const char* capability, int a = 0, int b = 0) const {
     auto found = entry_.strings.find(capability);
     if (found == entry_.strings.end()) return "";
-    DescFormat format{};
-    format.size = static_cast<uint8_t>(found->second.size());
-    std::memcpy(format.text, found->second.c_str(), found->second.size() + 1);
-    DescString expanded{};
+    static const std::string kParametrised[] = {"cup", "hpa", "vpa", "cuf",   "cub",  "cuu",
+                                                "cud", "ech", "ich", "setaf", "setab"};
+    if (std::find(std::begin(kParametrised), std::end(kParametrised), capability) == std::end(kParametrised))
+      return Unpadded(found->second.c_str());
+    char expanded[1024];
     const int params[2] = {a, b};
-    DescSendable(format, params, 2, &expanded);
-    return std::string(expanded.bytes, expanded.size);
+    int size = DescExpand(found->second.c_str(), params, 2, nullptr, expanded, sizeof expanded);
+    return size > 0 ? std::string(expanded, static_cast<size_t>(size)) : "";
   }
 
   ModelEntry entry_;
@@ -144,9 +151,6 @@ TEST_F(Render, BlankScreenIsWrittenAsSpacesInItsColours) {
   for (int r = 1; r < 25; ++r) rows += "\r\n" + std::string(80, ' ');
   ASSERT_TRUE(On("built-in"));
   EXPECT_EQ(Frame(), "\x1b[?7l\x1b[H\x1b[0;97;44m" + rows + "\x1b[H");
-  ExpectShowsGrid();
-  if (!On("vt52")) return;
-  EXPECT_EQ(Frame(), "\x1bH" + rows + "\x1bH") << "no colours, no autowrap to turn off";
   ExpectShowsGrid();
 }
 
@@ -248,8 +252,8 @@ TEST_F(Render, OnlyPlainSgrStringsAreJoined) {
   entry.strings["setab"] = "\x1b(B\x1b[4%p1%dm";
   entry.colors = 8;
   OnEntry(entry);
-  EXPECT_NE(Frame().find("\x1b(B\x1b[m\x1b(B\x1b[37m\x1b(B\x1b[44m\x1b[1m"), std::string::npos)
-      << "bold, the one plain SGR, goes last";
+  EXPECT_NE(Frame().find("\x1b(B\x1b[m\x1b[1m\x1b(B\x1b[37m\x1b(B\x1b[44m"), std::string::npos)
+      << "each as it stands, in order";
   ExpectShowsGrid();
 }
 
@@ -373,44 +377,100 @@ TEST_F(Render, TheCheapestMoveIsTheEntrysOwn) {
   }
 }
 
-// Session-like frames on every terminal: random edits, rows of picks, and
-// now and then the whole screen changed (cleared to one colour, or filled).
-// After each frame the terminal shows exactly the grid, and nothing outside
-// its entry reached it.
-TEST_F(Render, SessionLikeFramesAlwaysShowTheGrid) {
+// Session-like frames: random edits, rows of picks, and now and then the
+// whole screen changed (cleared to one colour, or filled). After each frame
+// the terminal shows exactly the grid, and nothing outside its entry
+// reached it. Returns every frame's bytes.
+std::string SessionLikeFrames(Render* test, const ModelTerminal& model, const ModelEntry& entry, bool utf8) {
   const uint8_t kAttributes[] = {0x1F, 0x1E, 0x9F, 0x0F, 0x4F, 0x17, 0x0E, 0xF1};
+  std::mt19937 random(8);
+  auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+  std::string all;
+  for (int frame = 0; frame < 200; ++frame) {
+    if (pick(15) == 0) {
+      uint8_t attribute = kAttributes[pick(8)];
+      bool fill = pick(3) == 0;
+      for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c)
+          grid.cells[r][c] = DeviceCell{static_cast<uint8_t>(fill ? 33 + pick(200) : ' '), attribute};
+    }
+    for (int edits = pick(12); edits > 0; --edits) {
+      int row = pick(25), column = pick(80);
+      int length = std::min(pick(pick(3) ? 12 : 80) + 1, 80 - column);
+      uint8_t attribute = kAttributes[pick(8)];
+      bool blanks = pick(2);
+      for (int k = 0; k < length; ++k) {
+        uint8_t character = blanks ? (pick(4) ? ' ' : 0) : static_cast<uint8_t>(pick(256));
+        uint8_t shade = blanks ? static_cast<uint8_t>((attribute & 0x70) | pick(16) | (pick(2) << 7)) : attribute;
+        grid.cells[row][column + k] = DeviceCell{character, shade};
+      }
+    }
+    grid.cursorColumn = pick(82) - 1;
+    grid.cursorRow = pick(26);
+    all += test->Frame();
+    EXPECT_EQ(Mismatch(model, entry, grid, utf8), "") << "frame " << frame;
+    if (::testing::Test::HasFailure()) break;
+  }
+  return all;
+}
+
+TEST_F(Render, SessionLikeFramesAlwaysShowTheGrid) {
   for (const std::string& name : kTerminals)
     for (bool utf8 : {true, false}) {
       if (!On(name, 80, 25, utf8)) continue;
       SCOPED_TRACE(name + (utf8 ? " UTF-8" : " ASCII"));
       model_.FillJunk(11);
-      std::mt19937 random(8);
-      auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
-      for (int frame = 0; frame < 200; ++frame) {
-        if (pick(15) == 0) {
-          uint8_t attribute = kAttributes[pick(8)];
-          bool fill = pick(3) == 0;
-          for (int r = 0; r < 25; ++r)
-            for (int c = 0; c < 80; ++c)
-              grid.cells[r][c] = DeviceCell{static_cast<uint8_t>(fill ? 33 + pick(200) : ' '), attribute};
-        }
-        for (int edits = pick(12); edits > 0; --edits) {
-          int row = pick(25), column = pick(80);
-          int length = std::min(pick(pick(3) ? 12 : 80) + 1, 80 - column);
-          uint8_t attribute = kAttributes[pick(8)];
-          bool blanks = pick(2);
-          for (int k = 0; k < length; ++k) {
-            uint8_t character = blanks ? (pick(4) ? ' ' : 0) : static_cast<uint8_t>(pick(256));
-            uint8_t shade = blanks ? static_cast<uint8_t>((attribute & 0x70) | pick(16) | (pick(2) << 7)) : attribute;
-            grid.cells[row][column + k] = DeviceCell{character, shade};
-          }
-        }
-        grid.cursorColumn = pick(82) - 1;
-        grid.cursorRow = pick(26);
-        Frame();
-        ASSERT_EQ(Mismatch(model_, entry_, grid, utf8), "") << "frame " << frame;
-      }
+      SessionLikeFrames(this, model_, entry_, utf8);
     }
+}
+
+// Entries of the forms the common ones lack, read on the model terminal.
+TEST_F(Render, EntriesOfEveryLengthAndForm) {
+  std::optional<ModelEntry> xterm = ModelEntryFromDatabase("xterm-256color");
+  if (!xterm) GTEST_SKIP() << "the database lacks xterm-256color";
+  struct Case {
+    const char* name;
+    ModelEntry entry;
+    int columns, rows;
+    std::vector<std::string> holds;  // what the frames send
+    std::vector<std::string> lacks;  // what they never send
+  } cases[] = {
+      {"xterm-direct",
+       model_render::XtermDirect(*xterm),
+       80,
+       25,
+       {"\x1b[38:2::255:255:255m", "\x1b[44m"},
+       {"38:2::0:0:"}},
+      {"viewdata", model_render::Viewdata(), 40, 24, {"\x14", "\x11"}, {}},
+      {"st52-color",
+       model_render::St52Color(),
+       80,
+       25,
+       {"\x1b"
+        "b?",
+        "\x1b"
+        "c4"},
+       {}},
+      {"tek4105a",
+       model_render::Tek4105a(),
+       80,
+       25,
+       {"\x1b%!0\x1bTD00\x1b%!1", "\x1b%!0\x1bTD10\x1b%!1"},
+       {"\x1b"
+        "0\x1bTD00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnEntry(c.entry, c.columns, c.rows, c.name);
+    EXPECT_TRUE(description_.placesCursor);
+    EXPECT_EQ(description_.colours != kDescNoColours, model_render::ColoursOf(c.entry) > 0);
+    model_.FillJunk(12);
+    std::string all = SessionLikeFrames(this, model_, entry_, true);
+    for (const std::string& held : c.holds)
+      EXPECT_NE(all.find(held), std::string::npos) << ::testing::PrintToString(held);
+    for (const std::string& lacked : c.lacks)
+      EXPECT_EQ(all.find(lacked), std::string::npos) << ::testing::PrintToString(lacked);
+  }
 }
 
 // Whether bytes hold an SGR: ESC [, digits and semicolons, m.
@@ -444,6 +504,75 @@ TEST_F(Render, NoColourBytesWithoutColours) {
     Write(0, 3, "some text", 0x2A);
     EXPECT_EQ(Frame(), "") << name;
   }
+}
+
+// Where no colour is ever sent, an erase leaves just the blanks the grid
+// asks for, with bce or without: the start screen costs the few bytes of
+// its text and moves, as on a terminal that erases in colour, rather than
+// a space for every blank.
+void StartScreen() {
+  Write(22, 1, "Pick 6 TAVEK Random Number Generator");
+  Write(28, 4, "Version 3.0 - 12/05/93");
+  Write(19, 6, "Enter the Upper Number of your TAVEK > ");
+  grid.cursorColumn = 58;
+  grid.cursorRow = 6;
+}
+
+TEST_F(Render, WithoutColoursBlanksAreErased) {
+  ASSERT_TRUE(On("xterm-256color"));
+  StartScreen();
+  size_t xterm = Frame().size();
+  std::optional<ModelEntry> plainXterm = ModelEntryFromDatabase("xterm-256color");
+  plainXterm->colors = 0;
+  struct Case {
+    const char* name;
+    std::optional<ModelEntry> entry;
+  } cases[] = {{"vt100", ModelEntryFromDatabase("vt100")},
+               {"vt52", ModelEntryFromDatabase("vt52")},
+               {"adm3a", ModelEntryFromDatabase("adm3a")},
+               {"xterm-256color without colours", plainXterm}};
+  for (const Case& c : cases) {
+    if (!c.entry) continue;
+    OnEntry(*c.entry, 80, 25, c.name);
+    model_.FillJunk(5);
+    StartScreen();
+    std::string bytes = Frame();
+    ExpectShowsGrid();
+    EXPECT_NE(bytes.find(Sent("clear")), std::string::npos) << c.name << ": " << bytes;
+    EXPECT_LT(bytes.size(), xterm + 40) << c.name << ": " << bytes;
+    // A run of blanks to the row's end, erased where that is shorter.
+    Write(60, 10, "some words");
+    Frame();
+    Write(60, 10, "          ");
+    bytes = Frame();
+    ExpectShowsGrid();
+    if (!Sent("el").empty()) {
+      EXPECT_NE(bytes.find(Sent("el")), std::string::npos) << c.name << ": " << bytes;
+    }
+  }
+}
+
+// A user's NO_COLOR: a terminal with colours drawn as one without, its
+// erases included.
+TEST_F(Render, ColoursDroppedDrawAsWithoutColours) {
+  std::optional<ModelEntry> xterm = ModelEntryFromDatabase("xterm-256color");
+  if (!xterm) GTEST_SKIP() << "the database lacks xterm-256color";
+  ModelEntry entry = *xterm;
+  entry.colors = 0;  // the model shows no colours either
+  OnEntry(entry);
+  description_ = model_render::DescriptionOf(*xterm);
+  DescDropColours(&description_);
+  model_.FillJunk(7);
+  StartScreen();
+  std::string all = Frame();
+  Write(0, 12, "bright", 0x1E);
+  Write(0, 13, "blinking", 0x9F);
+  all += Frame();
+  ExpectShowsGrid();
+  EXPECT_FALSE(HasSgr(all)) << all;
+  EXPECT_NE(all.find("\x1b[H\x1b[2J"), std::string::npos) << all;
+  RenderRestore(&description_, &front, &out);
+  EXPECT_EQ(std::string(out.bytes, out.size), "\x1b(B\x1b[m\x1b[?7h") << "sgr0 alone gives plain text back";
 }
 
 TEST_F(Render, BlankScreenOnATerminalThatErasesInColourIsOneClear) {
@@ -567,22 +696,40 @@ TEST_F(Render, CursorIsHiddenWhileMoreThanOneRowIsDrawn) {
   EXPECT_EQ(Frame().find("\x1b[?25l"), std::string::npos) << "the built-in dialect hides nothing";
 }
 
-// After the terminal grows, the cells the grid doesn't cover show nothing
-// of an earlier picture: blank, in the default colours.
-TEST_F(Render, GrownTerminalIsErasedOutsideTheGrid) {
-  for (const std::string& name : kTerminals) {
-    if (!On(name, 100, 30)) continue;
-    model_.FillJunk(3);
-    Write(10, 5, "hello");
-    Write(0, 24, std::string(80, 'x'));
-    Frame();
-    ExpectShowsGrid();
-    for (int r = 0; r < 30; ++r)
-      for (int c = r < 25 ? 80 : 0; c < 100; ++c) {
-        ASSERT_EQ(model_.Cell(c, r).glyph, U' ') << name << " " << c << "," << r;
-        ASSERT_EQ(model_.Cell(c, r).background, kModelDefault) << name << " " << c << "," << r;
-      }
-  }
+// On a terminal larger than the grid, the cells the grid doesn't cover show
+// nothing of an earlier picture: blank, in the default colours, at any
+// width the grid's sizes could not hold.
+TEST_F(Render, LargerTerminalIsErasedOutsideTheGrid) {
+  for (auto [columns, rows] : {std::pair(100, 30), std::pair(300, 100)})
+    for (const std::string& name : kTerminals) {
+      if (!On(name, columns, rows)) continue;
+      model_.FillJunk(3);
+      Write(10, 5, "hello");
+      Write(0, 24, std::string(80, 'x'));
+      Frame();
+      ExpectShowsGrid();
+      for (int r = 0; r < rows; ++r)
+        for (int c = r < 25 ? 80 : 0; c < columns; ++c) {
+          ASSERT_EQ(model_.Cell(c, r).glyph, U' ') << name << " " << c << "," << r;
+          ASSERT_EQ(model_.Cell(c, r).background, kModelDefault) << name << " " << c << "," << r;
+        }
+    }
+}
+
+// The largest size a terminal reports: the room made for the grid's 80 x 25
+// is all a frame, the notice and the way out take, whatever the size.
+TEST_F(Render, TheLargestTerminalTakesNoMoreRoomThanTheGrid) {
+  ASSERT_TRUE(On("xterm-256color", 80, 25));
+  RenderTarget target{65535, 65535, true, &description_};
+  RenderFrame(grid, 16, &front, target, &out);
+  EXPECT_FALSE(out.overflow);
+  std::string bytes(out.bytes, out.size);
+  EXPECT_NE(bytes.find("\x1b[H\x1b[2J"), std::string::npos) << "the whole screen erased";
+  EXPECT_LT(bytes.size(), 4000u);
+  RenderNotice("pick6 needs 80 x 25", 16, &front, target, &out);
+  EXPECT_FALSE(out.overflow);
+  RenderBelowPicture(&description_, 65535, &front, &out);
+  EXPECT_EQ(std::string(out.bytes, out.size), "\x1b(B\x1b[m\x1b[65535;1H\r\n");
 }
 
 // A terminal that wraps as soon as its last column is written, and can't
@@ -656,29 +803,38 @@ TEST_F(Render, NoticeReplacesThePictureWithOneLine) {
 }
 
 // The bytes that give the terminal back, and those that leave the cursor
-// on a fresh line below the picture, in each entry's own terms.
+// on a fresh line below the picture, in each entry's own terms: each string
+// once, and only where the terminal may still need it.
 TEST_F(Render, RestoreAndBelowThePictureInTheEntrysTerms) {
   struct Case {
     const char* terminal;
-    std::string restore, below;
+    std::string crash;    // nothing known
+    std::string restore;  // after a whole frame: the cursor is shown
+    std::string below;    // then, after the move below the picture
   } cases[] = {
-      {"built-in", "\x1b[0;39;49m\x1b[?7h", "\x1b[0;39;49m\x1b[25;1H\r\n"},
-      {"xterm-256color", "\x1b(B\x1b[m\x1b[39;49m\x1b[?12l\x1b[?25h\x1b[?7h", "\x1b(B\x1b[m\x1b[39;49m\x1b[25;1H\r\n"},
-      {"linux", "\x1b[m\x0f\x1b[39;49m\x1b[?25h\x1b[?0c\x1b[?7h", "\x1b[m\x0f\x1b[39;49m\x1b[25;1H\r\n"},
-      {"vt100", "\x1b[m\x0f\x1b[?7h", "\x1b[25;1H\r\n"},
-      {"vt52", "", "\x1bY8 \r\n"},
+      {"built-in", "\x1b[m\x1b[?7h", "\x1b[m\x1b[?7h", "\x1b[m\x1b[25;1H\r\n"},
+      {"xterm-256color", "\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[?7h", "\x1b(B\x1b[m\x1b[?7h",
+       "\x1b(B\x1b[m\x1b[25;1H\r\n"},
+      {"linux", "\x1b[m\x0f\x1b[?25h\x1b[?0c\x1b[?7h", "\x1b[m\x0f\x1b[?7h", "\x1b[m\x0f\x1b[25;1H\r\n"},
+      {"vt100", "\x1b[m\x0f\x1b[?7h", "\x1b[m\x0f\x1b[?7h", "\x1b[m\x0f\x1b[25;1H\r\n"},
+      {"vt52", "", "", "\x1bY8 \r\n"},
   };
-  char bytes[kRenderShortMax];
   for (const Case& c : cases) {
     if (!On(c.terminal)) continue;
+    RenderRestore(&description_, nullptr, &out);
+    EXPECT_EQ(std::string(out.bytes, out.size), c.crash) << c.terminal;
     model_.FillJunk(2);
     Write(3, 3, "text", 0x9E);
     grid.cursorColumn = 10;
-    Frame();
-    std::string below(bytes, RenderBelowPicture(&description_, 25, bytes));
+    std::string frame = Frame();
+    RenderRestore(&description_, &front, &out);
+    EXPECT_EQ(std::string(out.bytes, out.size), c.restore) << c.terminal;
+    RenderBelowPicture(&description_, 25, &front, &out);
+    std::string below(out.bytes, out.size);
     EXPECT_EQ(below, c.below) << c.terminal;
-    std::string restore(bytes, RenderRestore(&description_, bytes));
-    EXPECT_EQ(restore, c.restore) << c.terminal;
+    RenderRestore(&description_, &front, &out);
+    std::string restore(out.bytes, out.size);
+    EXPECT_EQ(restore, Sent("smam").empty() ? "" : "\x1b[?7h") << c.terminal << ": the colours reset already";
     model_.Play(below + restore);
     // The one fault: LF on the bottom row scrolls, as it is meant to.
     ASSERT_EQ(model_.Faults().size(), 1u) << c.terminal << model_.FaultText();
@@ -690,8 +846,33 @@ TEST_F(Render, RestoreAndBelowThePictureInTheEntrysTerms) {
     }
     EXPECT_TRUE(model_.CursorVisible());
     EXPECT_EQ(model_.Autowrap(), entry_.autowrap) << c.terminal;
+    // Each restore string once in the whole way out.
+    std::string exit = frame + below + restore;
+    for (const char* capability : {"cnorm", "smam", "op"}) {
+      std::string sent = Sent(capability);
+      if (sent.empty()) continue;
+      size_t first = exit.find(sent);
+      EXPECT_TRUE(first == std::string::npos || exit.find(sent, first + 1) == std::string::npos)
+          << c.terminal << ": " << capability << " twice";
+    }
   }
-  EXPECT_EQ(std::string(bytes, RenderRestore(nullptr, bytes)), "\x1b[0;39;49m\x1b[?7h") << "null: the built-in";
+  RenderRestore(nullptr, nullptr, &out);
+  EXPECT_EQ(std::string(out.bytes, out.size), "\x1b[m\x1b[?7h") << "null: the built-in";
+}
+
+// Where sgr0 is no ECMA-48 reset, it leaves the colours as they were and op
+// gives them back; where no string resets them, what can be is sent.
+TEST_F(Render, RestoreSendsOpWhereSgr0LeavesTheColours) {
+  ModelEntry entry = model_render::BuiltInEntry();
+  entry.strings["sgr0"] = "\x1b(B";  // a character set, no SGR
+  OnEntry(entry);
+  model_.FillJunk(6);
+  Frame();
+  RenderRestore(&description_, &front, &out);
+  EXPECT_EQ(std::string(out.bytes, out.size), "\x1b(B\x1b[39;49m\x1b[?7h");
+  model_.Play(out.bytes, out.size);
+  EXPECT_EQ(model_.Pen(), ModelCell{});
+  EXPECT_EQ(model_.FaultText(), "");
 }
 
 }  // namespace

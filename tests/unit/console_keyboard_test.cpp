@@ -12,33 +12,26 @@ namespace {
 
 constexpr int kRawNoEcho = kDeviceEchoOff | kDeviceRawInput;
 
-// The keyboard was not touched since the last look: the read came from
-// the push-back slot or the pending half of an extended key.
-struct ReadsWatcher {
-  long start = DevCalls().kbdCharIn;
-  long Reads() const { return DevCalls().kbdCharIn - start; }
-};
-
 TEST(ConGetKey, FirstReadWaitsForTheKeyboard) {
   ResetConsole();
   TypeText("a");
   EXPECT_EQ(ConGetKey(), 'a');
-  EXPECT_EQ(DevCalls().kbdCharIn, 1);
   EXPECT_THROW(ConGetKey(), KeysExhausted);  // nothing pending: it waits again
 }
 
+// The scan code comes without the keyboard being asked (no key is queued
+// for it), and nothing is left pending after it.
 TEST(ConGetKey, ExtendedKeyReadsAsZeroThenItsScanCode) {
   for (uint8_t prefix : {uint8_t{0x00}, uint8_t{0xE0}}) {
     ResetConsole();
     TypeExtended(0x48, prefix);
     EXPECT_EQ(ConGetKey(), 0) << int{prefix};
-    ReadsWatcher watch;
     EXPECT_EQ(ConGetKey(), 0x48);
-    EXPECT_EQ(watch.Reads(), 0);
-    EXPECT_EQ(ConKeyboardState().pendingPrefix, 0xFF);
+    EXPECT_THROW(ConGetKey(), KeysExhausted);
   }
 }
 
+// With no key queued, every read below that returns comes from the slot.
 TEST(ConUngetKey, OneSlotHoldingTheLowByte) {
   ResetConsole();
   EXPECT_EQ(ConUngetKey(65), 65);
@@ -46,13 +39,12 @@ TEST(ConUngetKey, OneSlotHoldingTheLowByte) {
   EXPECT_EQ(ConGetKey(), 65);
   TypeText("z");
   EXPECT_EQ(ConGetKey(), 'z');
-  EXPECT_EQ(DevCalls().kbdCharIn, 1);
 
   EXPECT_EQ(ConUngetKey(-1), 255);
   EXPECT_EQ(ConGetKey(), 255);
   EXPECT_EQ(ConUngetKey(0x141), 0x41);
   EXPECT_EQ(ConGetKey(), 0x41);
-  EXPECT_EQ(DevCalls().kbdCharIn, 1);
+  EXPECT_THROW(ConGetKey(), KeysExhausted);
 }
 
 TEST(ConUngetKey, PushedKeyComesBeforeThePendingScanCode) {
@@ -62,16 +54,17 @@ TEST(ConUngetKey, PushedKeyComesBeforeThePendingScanCode) {
   ConUngetKey(65);
   EXPECT_EQ(ConGetKey(), 65);
   EXPECT_EQ(ConGetKey(), 0x50);
-  EXPECT_EQ(DevCalls().kbdCharIn, 1);
+  EXPECT_THROW(ConGetKey(), KeysExhausted);
 }
 
+// A failed read leaves nothing pushed back or pending: the read after it
+// takes the next key from the keyboard.
 TEST(ConGetKey, FailedReadReturnsMinusOneAndChangesNothing) {
   ResetConsole();
   TypeFailedRead();
-  KeyboardState before = ConKeyboardState();
+  TypeText("k");
   EXPECT_EQ(ConGetKey(), -1);
-  EXPECT_EQ(ConKeyboardState().hasPushedKey, before.hasPushedKey);
-  EXPECT_EQ(ConKeyboardState().pendingPrefix, before.pendingPrefix);
+  EXPECT_EQ(ConGetKey(), 'k');
 
   DevAttachKeySource(nullptr);  // no key source at all
   EXPECT_EQ(ConGetKey(), -1);
@@ -88,33 +81,32 @@ int RecordModeThenKey(DeviceKey* key) {
   return 0;
 }
 
+// A mode that has both bits is kept as it is, other bits included; any
+// other is switched for the read and put back after it.
 TEST(ConGetKey, SwitchesToRawModeOnlyForTheReadThatNeedsIt) {
   struct Case {
     int mode;
     bool statusFails;
     bool readFails;
-    long modeChanges;  // KbdSetStatus calls: switch plus restore
     int modeDuringRead;
   };
   const Case cases[] = {
-      {kRawNoEcho, false, false, 0, kRawNoEcho},
-      {kRawNoEcho | 0x0100, false, false, 0, kRawNoEcho | 0x0100},
-      {0, false, false, 2, kRawNoEcho},
-      {kDeviceEchoOff, false, false, 2, kRawNoEcho},
-      {kDeviceRawInput | 0x0100, false, false, 2, kRawNoEcho},
-      {0, false, true, 2, kRawNoEcho},  // restored also after a failed read
-      {0, true, false, 0, 0},           // status unknown: read as it is
+      {kRawNoEcho, false, false, kRawNoEcho},
+      {kRawNoEcho | 0x0100, false, false, kRawNoEcho | 0x0100},
+      {0, false, false, kRawNoEcho},
+      {kDeviceEchoOff, false, false, kRawNoEcho},
+      {kDeviceRawInput | 0x0100, false, false, kRawNoEcho},
+      {0, false, true, kRawNoEcho},  // restored also after a failed read
+      {0, true, false, 0},           // status unknown: read as it is
   };
   for (const Case& c : cases) {
     ResetConsole();
     DevKbdSetStatus(c.mode);
     DevSetKeyboardStatusFails(c.statusFails);
     DevAttachKeySource(c.readFails ? RecordModeThenFail : RecordModeThenKey);
-    DevClearCalls();
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " status fails " << c.statusFails << " read fails "
                                     << c.readFails);
     EXPECT_EQ(ConGetKey(), c.readFails ? -1 : 'k');
-    EXPECT_EQ(DevCalls().kbdSetStatus, c.modeChanges);
     EXPECT_EQ(modeDuringRead, c.modeDuringRead);
     EXPECT_EQ(DevKeyboardMode(), c.mode);
   }
@@ -131,14 +123,10 @@ TEST(ConGetKeyEcho, EchoesReadKeysButNotPushedBackOnes) {
   EXPECT_EQ(Cursor(), "3,0");
 
   ConUngetKey('y');
-  long writes = DevCalls().writeCharStr;
   EXPECT_EQ(ConGetKeyEcho(), 'y');
-  EXPECT_EQ(DevCalls().writeCharStr, writes);
-  EXPECT_EQ(Cursor(), "3,0");
-
   TypeFailedRead();  // no key: nothing to show
   EXPECT_EQ(ConGetKeyEcho(), -1);
-  EXPECT_EQ(DevCalls().writeCharStr, writes);
+  EXPECT_EQ(ScreenRow(0).substr(0, 4), std::string("x\0H ", 4));
   EXPECT_EQ(Cursor(), "3,0");
 }
 

@@ -10,13 +10,6 @@
 
 namespace {
 
-// The keyboard was not touched since the last look: the read came from
-// the push-back slot or the pending half of an extended key.
-struct ReadsWatcher {
-  long start = DevCalls().kbdCharIn;
-  long Reads() const { return DevCalls().kbdCharIn - start; }
-};
-
 // The keys of a scan: text, then optionally one key of another kind.
 enum class Tail { None, Extended, FailedRead };
 constexpr uint8_t kF1 = 0x3B;
@@ -74,14 +67,14 @@ TEST(ConScanf, TwoDigitFieldExamples) {
     EXPECT_EQ(n, c.n);
     EXPECT_EQ(TrimRight(ScreenRow(2)), c.shown);
     EXPECT_EQ(Cursor(), std::to_string(c.cursorColumn) + ",2");
-    ReadsWatcher watch;  // what the scan left comes without waiting
+    // Every key typed was taken; what the scan left comes without waiting,
+    // and after it nothing is left pushed back or pending.
+    EXPECT_TRUE(scriptedKeys.empty());
     EXPECT_EQ(ConGetKey(), c.keyLeft);
     if (c.scanCodePending) {
       EXPECT_EQ(ConGetKey(), kF1);
     }
-    EXPECT_EQ(watch.Reads(), 0);
-    EXPECT_EQ(ConKeyboardState().hasPushedKey, 0);
-    EXPECT_EQ(ConKeyboardState().pendingPrefix, 0xFF);
+    EXPECT_THROW(ConGetKey(), KeysExhausted);
   }
 }
 
@@ -184,8 +177,9 @@ TEST(ConScanf, UnknownConversionOrCutFormatEndsTheScan) {
 
   for (const char* format : {"%", "%5", "%hh", "% d"}) {
     ResetConsole();
+    TypeText("5");
     EXPECT_EQ(ConScanf(format, &a), 0) << format;
-    EXPECT_EQ(DevCalls().kbdCharIn, 0) << format;
+    EXPECT_EQ(scriptedKeys.size(), 1u) << format;  // the keyboard was not asked
   }
 }
 

@@ -1,6 +1,9 @@
 // The console's screen: start-up, window, attribute, clear, cursor, scroll.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "console_fixture.h"
 
 namespace {
@@ -12,11 +15,15 @@ std::string Window() {
          std::to_string(s.windowBottom);
 }
 
+// It reads the screen and changes none of it: every cell and the cursor
+// stay as they were.
 TEST(ConInit, TakesSizeAndAttributeUnderTheCursorLessBlink) {
   DevReset(132, 43);
-  DevWriteNCell(DeviceCell{' ', 0x9E}, 1, 3, 4);
+  LetterRows();
+  DevWriteNCell(DeviceCell{'*', 0x9E}, 1, 3, 4);
   DevSetCursor(3, 4);
-  DevClearCalls();
+  std::vector<std::string> before;
+  for (int row = 0; row < 43; ++row) before.push_back(ScreenRow(row));
   ConReset();
   ConInit();
   EXPECT_EQ(ConState().screenColumns, 132);
@@ -24,7 +31,9 @@ TEST(ConInit, TakesSizeAndAttributeUnderTheCursorLessBlink) {
   EXPECT_EQ(ConState().attribute, 0x1E);
   EXPECT_EQ(Window(), "0,0,131,42");
   EXPECT_EQ(Cursor(), "3,4");
-  EXPECT_EQ(DevCalls().setCursor + DevCalls().writeNCell + DevCalls().writeCharStr + DevCalls().scrollUp, 0);
+  for (int row = 0; row < 43; ++row) EXPECT_EQ(ScreenRow(row), before[row]) << row;
+  EXPECT_EQ(AttributeAt(3, 4), 0x9E);
+  EXPECT_EQ(AttributeAt(4, 4), 0x07);
 }
 
 TEST(ConInit, FailedModeQueryGivesTheDefaults) {
@@ -163,14 +172,16 @@ TEST(ConClearWindow, SmallerWindowBlanksOnlyItsCells) {
   EXPECT_EQ(Cursor(), "2,1");
 }
 
-TEST(ConCursor, AsksTheDeviceEachTime) {
+// The console keeps no cursor of its own: a move behind its back shows in
+// both readings.
+TEST(ConCursor, FollowsTheScreensCursor) {
   ResetConsole();
   ConSetCursor(12, 7);
   EXPECT_EQ(ConCursorColumn(), 12);
   EXPECT_EQ(ConCursorRow(), 7);
-  DevSetCursor(30, 7);  // moved behind the console's back
+  DevSetCursor(30, 9);
   EXPECT_EQ(ConCursorColumn(), 30);
-  EXPECT_EQ(DevCalls().getCursor, 3);
+  EXPECT_EQ(ConCursorRow(), 9);
 }
 
 TEST(ConCursor, SetCursorIsUnchecked) {

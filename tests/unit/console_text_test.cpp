@@ -15,19 +15,20 @@ std::string Blank(int n) { return std::string(n, ' '); }
 
 TEST(ConWriteText, WrapsAtOnceWhenTheLastColumnFills) {
   ResetConsole();
+  LetterRows();
   ConSetCursor(77, 5);
   Write("abc");
   EXPECT_EQ(ScreenRow(5).substr(77), "abc");
   EXPECT_EQ(Cursor(), "0,6");
-  EXPECT_EQ(DevCalls().scrollUp, 0);
+  EXPECT_EQ(ScreenRow(0), std::string(80, 'A'));  // not scrolled
 }
 
+// The screen moves up by one row, once.
 TEST(ConWriteText, WrapOnTheBottomRowScrollsAtOnce) {
   ResetConsole();
   LetterRows();
   ConSetCursor(77, 24);
   Write("abc");
-  EXPECT_EQ(DevCalls().scrollUp, 1);
   EXPECT_EQ(ScreenRow(0), std::string(80, 'B'));
   EXPECT_EQ(ScreenRow(23), std::string(77, 'Y') + "abc");
   EXPECT_EQ(ScreenRow(24), Blank(80));
@@ -77,8 +78,8 @@ TEST(ConWriteText, BellRingsAndWritesNothing) {
   ResetConsole();
   ConSetCursor(4, 4);
   EXPECT_EQ(Write("\a"), 7);
-  EXPECT_EQ(DevCalls().beep, 1);
-  EXPECT_EQ(DevCalls().writeCharStr, 0);
+  EXPECT_EQ(DevTakeBells(), 1);
+  EXPECT_EQ(ScreenRow(4), Blank(80));
   EXPECT_EQ(Cursor(), "4,4");
 }
 

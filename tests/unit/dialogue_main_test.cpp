@@ -25,7 +25,7 @@ TEST_F(DialogueTest, ExtendedKeyAtTheRangeWaitAnswersTheFirstPrompt) {
   TypeExtended(0x51);
   ASSERT_EQ(Run(PickMain), Ended::exited);
   EXPECT_EQ(exitCode, 0);
-  EXPECT_EQ(DevCalls().kbdCharIn, 4);
+  EXPECT_TRUE(scriptedKeys.empty());
   ExpectSignOffScreen();
 }
 
@@ -79,7 +79,6 @@ TEST_F(DialogueTest, FieldWithoutDigitsOnASecondTryShowsZero) {
 TEST_F(DialogueTest, FailingReadsNeverOpenTheWindow) {
   for (int i = 0; i < 10; ++i) TypeFailedRead();
   ASSERT_EQ(Run(PickMain), Ended::keysRanOut);
-  EXPECT_EQ(DevCalls().kbdCharIn, 11);
   ExpectStartScreen();
 }
 

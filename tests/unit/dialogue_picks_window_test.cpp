@@ -12,6 +12,7 @@
 
 #include "dialogue_fixture.h"
 #include "journal.h"
+#include "pick_hooks.h"
 
 namespace {
 

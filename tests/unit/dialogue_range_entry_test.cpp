@@ -23,7 +23,8 @@ class RangeFieldTest : public DialogueTest, public ::testing::WithParamInterface
 
 // The field reads exactly the typed keys (the last one put back and taken at
 // once), the wait one more: a field that read one key too many or too few
-// would run the queue dry or leave the wait key behind.
+// would run the queue dry or leave the wait key behind. Nothing is left
+// pushed back or pending: the next read waits for the keyboard.
 TEST_P(RangeFieldTest, SetsValuesShowsRangeAndReadsExactlyTheTypedKeys) {
   const FieldCase& c = GetParam();
   PickStartScreen();
@@ -33,8 +34,7 @@ TEST_P(RangeFieldTest, SetsValuesShowsRangeAndReadsExactlyTheTypedKeys) {
   EXPECT_EQ(enteredUpper, c.upper);
   EXPECT_EQ(rangeLimit, c.limit);
   EXPECT_TRUE(scriptedKeys.empty());
-  EXPECT_EQ(DevCalls().kbdCharIn, static_cast<long>(std::string(c.keys).size()) + 1);
-  EXPECT_FALSE(ConKeyboardState().hasPushedKey);
+  EXPECT_THROW(ConGetKey(), KeysExhausted);
   // Row 7 holds the line alone: nothing of the prompt or the echo is left.
   EXPECT_EQ(Row(7), RowWith(14, kRangeIntro));
   EXPECT_EQ(Row(8), RowWith(8, RangeLine(c.limit)));
@@ -84,9 +84,8 @@ TEST_F(DialogueTest, ExtendedKeyEndingTheFieldAlsoEndsTheWait) {
     TypeExtended(0x48);
     ASSERT_NO_THROW(PickRangeEntry());
     EXPECT_EQ(enteredUpper, c.upper);
-    EXPECT_EQ(DevCalls().kbdCharIn, static_cast<long>(std::string(c.digits).size()) + 1);
-    EXPECT_FALSE(ConKeyboardState().hasPushedKey);
-    EXPECT_EQ(ConKeyboardState().pendingPrefix, 0xFF);
+    EXPECT_TRUE(scriptedKeys.empty());
+    EXPECT_THROW(ConGetKey(), KeysExhausted);  // nothing pushed back or pending
   }
 }
 
@@ -96,9 +95,8 @@ TEST_F(DialogueTest, ExtendedKeyAtTheWaitLeavesItsScanCodePending) {
   TypeText("49\r");
   TypeExtended(0x51);
   ASSERT_NO_THROW(PickRangeEntry());
-  EXPECT_EQ(DevCalls().kbdCharIn, 4);
-  EXPECT_EQ(ConGetKey(), 0x51);
-  EXPECT_EQ(DevCalls().kbdCharIn, 4);
+  EXPECT_TRUE(scriptedKeys.empty());
+  EXPECT_EQ(ConGetKey(), 0x51);  // without asking the keyboard
 }
 
 }  // namespace

@@ -388,6 +388,32 @@ TEST_F(JournalTest, AFragmentThatCannotBeCutIsEndedByTheNextLine) {
   EXPECT_TRUE(lines[2].ends_with("\t1-49\t3 19 20 25 36 40")) << "one newline in front, once";
 }
 
+// A short write, and another session's whole line appended right after it
+// before the cut: the file no longer ends where this write ended, so it is
+// not cut (which would take the other line with it); the next line of this
+// session starts a line of its own.
+std::string otherWriterPath;
+ssize_t ShortWriteThenAnotherWriter(int fd, const void* data, size_t size) {
+  ssize_t written = write(fd, data, std::min<size_t>(size, 12));
+  std::ofstream(otherWriterPath, std::ios::binary | std::ios::app) << "another session's line\n";
+  return written;
+}
+
+TEST_F(JournalTest, AnotherWritersLineAfterAShortWriteIsNeverCut) {
+  otherWriterPath = Path("picks");
+  ASSERT_EQ(JournalOpen(Path("picks").c_str()), 0);
+  calls.Set({ShortWriteThenAnotherWriter, ScriptedSync, ftruncate});
+  JournalKeep(49, kRow.numbers);
+  calls.Set({ScriptedWrite, ScriptedSync, ftruncate});
+  JournalKeep(49, kOtherRow.numbers);
+  std::string text = Slurp(Path("picks"));
+  EXPECT_EQ(text.substr(12, 23), "another session's line\n") << text;
+  std::vector<std::string> lines = Lines(text);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines.back().ends_with("\t1-49\t3 19 20 25 36 40")) << text;
+  EXPECT_EQ(lines.back().size(), kLineLength) << text;
+}
+
 // A file that ends inside a line (a session's line cut short, an edit by
 // hand): the first line of this session starts with a newline.
 TEST_F(JournalTest, AFileEndingInsideALineGetsANewlineFirst) {

@@ -324,4 +324,64 @@ TEST(ModelTerminal, ReadsAnEntryGivenAsATable) {
   EXPECT_EQ(Whats(term), std::vector<std::string>{"undefined sequence"});
 }
 
+// Strings without parameters are read as the entry gives them, codes of
+// the parameter language and all; a lone printable byte is a glyph.
+TEST(ModelTerminal, StringsWithoutParametersAsTheyStand) {
+  ModelEntry entry;
+  entry.strings = {{"cup", "\x1b[%i%p1%d;%p2%dH"}, {"civis", "\x1b%!0\x1bTD00\x1b%!1$<5>"}, {"cuf1", " "}};
+  ModelTerminal term(entry, 10, 2, true);
+  term.Play("\x1b%!0\x1bTD00\x1b%!1");
+  EXPECT_FALSE(term.CursorVisible());
+  EXPECT_EQ(term.FaultText(), "");
+  term.Play(
+      "\x1b"
+      "0\x1bTD00\x1b"
+      "1");
+  EXPECT_EQ(Whats(term), (std::vector<std::string>{"undefined sequence", "undefined sequence", "undefined sequence"}));
+  ModelTerminal spaces(entry, 10, 2, true);
+  spaces.FillJunk(1);
+  spaces.Play("\x1b[1;1H ");
+  EXPECT_EQ(spaces.Cell(0, 0).glyph, U' ') << "cuf1's space writes over the cell";
+}
+
+// Direct colour: a number the entry keeps in its own palette is that
+// colour; any other reads as the RGB value it makes, of the PC palette's
+// sixteen; an RGB form of anything else is no string of the entry's.
+TEST(ModelTerminal, DirectColourReadsThePalettesRgbValues) {
+  ModelEntry entry;
+  entry.rgb = true;
+  entry.colors = 1 << 24;
+  entry.strings = {{"cup", "\x1b[%i%p1%d;%p2%dH"},
+                   {"setaf", "\x1b[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m"},
+                   {"setab", "\x1b[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m"}};
+  ModelTerminal term(entry, 10, 2, true);
+  term.Play("\x1b[34m\x1b[48:2::85:85:255mA\x1b[38:2::255:255:255m\x1b[44mB");
+  EXPECT_EQ(term.FaultText(), "");
+  EXPECT_EQ(term.Cell(0, 0).foreground, 1);   // blue, by its palette number
+  EXPECT_EQ(term.Cell(0, 0).background, 9);   // 0x5555FF: light blue
+  EXPECT_EQ(term.Cell(1, 0).foreground, 15);  // 0xFFFFFF: white
+  EXPECT_EQ(term.Cell(1, 0).background, 1);
+  term.Play("\x1b[38:2::0:0:15m");  // colour 15 as a number: near black, no colour of the sixteen
+  EXPECT_EQ(Whats(term), std::vector<std::string>{"undefined sequence"});
+}
+
+// sgr0 gives the default colours only where it holds ECMA-48's reset.
+TEST(ModelTerminal, Sgr0ResetsTheColoursOnlyAsAnSgr0) {
+  for (auto [sgr0, resets] :
+       {std::pair("\x1b[m", true), std::pair("\x1b(B\x1b[0;10m", true), std::pair("\x1bG0", false)}) {
+    ModelEntry entry;
+    entry.colors = 8;
+    entry.strings = {{"cup", "\x1b[%i%p1%d;%p2%dH"},
+                     {"setaf", "\x1b[3%p1%dm"},
+                     {"setab", "\x1b[4%p1%dm"},
+                     {"sgr0", sgr0},
+                     {"bold", "\x1b[1m"}};
+    ModelTerminal term(entry, 10, 2, true);
+    term.Play(std::string("\x1b[1m\x1b[34m") + sgr0);
+    EXPECT_EQ(term.FaultText(), "") << sgr0;
+    EXPECT_FALSE(term.Pen().bold) << sgr0;
+    EXPECT_EQ(term.Pen().foreground, resets ? kModelDefault : 1) << sgr0;
+  }
+}
+
 }  // namespace

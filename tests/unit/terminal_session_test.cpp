@@ -27,7 +27,7 @@ using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-constexpr char kRestore[] = "\x1b[0;39;49m\x1b[?7h";
+constexpr char kRestore[] = "\x1b[m\x1b[?7h";
 
 struct Pty {
   int master;
@@ -167,13 +167,13 @@ TEST_F(TerminalSession, KeysArriveDecodedAndAHangUpEndsWithTheTerminalRestored) 
       [] {
         Replace(&SysCalls::read, InterruptedRead);
         if (BackendStart(nullptr) != 0) std::_Exit(10);
-        Type("a\r\x7f\x1b[A\x1b[1;5D\x1bOP\xc3\xa9");
+        Type("a\r\x7f\x1b[A\x1b[1;5D\x1bOP\xc3\xa9\x1bq\xe2\x82\xac");
         termios raw;
         tcgetattr(STDOUT_FILENO, &raw);
         if (raw.c_lflag & (ECHO | ICANON) || !(raw.c_lflag & ISIG) || raw.c_iflag & (ICRNL | IXON)) std::_Exit(11);
         if (DevScreen().columns != 80 || DevScreen().rows != 25 || DevScreen().cellsReadable) std::_Exit(12);
-        if (!ReadsKey('a', 0) || !ReadsKey(13, 0) || !ReadsKey(8, 0) || !ReadsKey(0, 0x48) || !ReadsKey(0, 0x4B) ||
-            !ReadsKey(0, 0x3B) || !ReadsKey(0x82, 0))
+        if (!ReadsKey('a', 0) || !ReadsKey(13, 0) || !ReadsKey(8, 0) || !ReadsKey(0, 0x48) || !ReadsKey(0, 0x73) ||
+            !ReadsKey(0, 0x3B) || !ReadsKey(0x82, 0) || !ReadsKey(0, 0x10) || !ReadsKey('?', 0))
           std::_Exit(13);
         Replace(&SysCalls::read, HungUpRead);
         Replace(&SysCalls::poll, HungUpPoll);
@@ -206,6 +206,75 @@ TEST_F(TerminalSession, SignalsEndTheRunByThemselvesWithTheTerminalRestored) {
     EXPECT_TRUE(run.settingsKept);
     EXPECT_THAT(run.shown, EndsWith(kRestore));
   }
+}
+
+// In the child: the terminal's output queue filled until it takes no more,
+// as when nobody reads the terminal (a frozen window, a stalled link).
+// The pty moves some of the queue on to its other side a moment later, so
+// the filling goes on until a pause has freed no room.
+void FillTheTerminal() {
+  int fd = open(ttyname(STDOUT_FILENO), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  char filler[4096];
+  std::memset(filler, 'x', sizeof filler);
+  for (bool took = true; took; usleep(20 * 1000)) {
+    took = false;
+    while (write(fd, filler, sizeof filler) > 0) took = true;
+  }
+  close(fd);
+}
+
+// In the child: signal number sent to it from outside in 100 ms.
+void SignalSoon(int number) {
+  pid_t self = getpid();
+  if (fork() == 0) {
+    usleep(100 * 1000);
+    kill(self, number);
+    std::_Exit(0);
+  }
+}
+
+// A signal while the terminal takes nothing: the frame waiting for it is
+// given up and the run ends by the signal at once, the settings back and
+// the restore in the terminal's queue in place of the frame's rest.
+TEST_F(TerminalSession, ASignalEndsTheRunWhileTheTerminalTakesNothing) {
+  PtyRun run = RunOnPty(
+      80, 25,
+      [] {
+        if (BackendStart(nullptr) != 0) std::_Exit(10);
+        FillTheTerminal();
+        SignalSoon(SIGTERM);
+        alarm(5);  // dies by SIGALRM instead, should the write wait for ever
+        DeviceKey key;
+        DevKbdCharIn(&key);  // flushes the first frame, which cannot go out
+        std::_Exit(11);
+      },
+      ::testing::KilledBySignal(SIGTERM));
+  EXPECT_TRUE(run.settingsKept);
+  EXPECT_THAT(run.shown, EndsWith(kRestore));
+}
+
+// Continued after a stop we did not arrange, with the terminal's settings
+// changed meanwhile (a shell that put its own back): raw mode again, so a
+// key comes at once, not at the end of a line.
+TEST_F(TerminalSession, ContinuedAfterAnOutsideStopTheTerminalIsRawAgain) {
+  PtyRun run = RunOnPty(
+      80, 25,
+      [] {
+        termios cooked;
+        tcgetattr(STDOUT_FILENO, &cooked);
+        if (BackendStart(nullptr) != 0) std::_Exit(10);
+        tcsetattr(STDOUT_FILENO, TCSANOW, &cooked);
+        raise(SIGCONT);
+        alarm(5);  // a key held for the end of a line would never come
+        Type("k");
+        if (!ReadsKey('k', 0)) std::_Exit(11);
+        termios now;
+        tcgetattr(STDOUT_FILENO, &now);
+        BackendRestore();
+        std::_Exit(now.c_lflag & (ICANON | ECHO) ? 12 : 0);
+      },
+      ExitedWithCode(0));
+  EXPECT_TRUE(run.settingsKept);
 }
 
 // A poll that finds input ready but not yet the signal that came with it,
@@ -301,7 +370,7 @@ TEST_F(TerminalSession, SmallerTerminalShowsANoticeAndDropsKeysUntilItFitsAgain)
   const std::string& shown = run.shown;
   size_t notice = shown.find("pick6 needs 80 x 25; this terminal is 60 x 20");
   ASSERT_NE(notice, std::string::npos) << shown;
-  EXPECT_EQ(shown.rfind("\x1b[0;39;49m\x1b[H\x1b[2J", notice), notice - 17) << "the screen erased around the notice";
+  EXPECT_EQ(shown.rfind("\x1b[m\x1b[H\x1b[2J", notice), notice - 10) << "the screen erased around the notice";
   size_t repaint = shown.find("\x1b[?7l", notice);
   ASSERT_NE(repaint, std::string::npos) << "a full repaint once it fits";
   EXPECT_EQ(shown.size() - repaint, 5 + 3 + 10 + 80 * 25 + 24 * 2 + 3) << "every cell, then the cursor home";
@@ -370,7 +439,9 @@ TEST_F(TerminalSession, TheDescriptionShapesTheOutputAndTheRestore) {
         });
     // A blank grid: the cursor hidden, autowrap off, one erase in its colours.
     EXPECT_THAT(run.shown, StartsWith("\x1b[?25l\x1b[?7l\x1b(B\x1b[m\x1b[37;40m\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"));
-    EXPECT_THAT(run.shown, EndsWith("\x1b(B\x1b[m\x1b[39;49m\x1b[?12l\x1b[?25h\x1b[?7h"));
+    // sgr0 gives the default colours already; the cursor is known to be
+    // shown only after a whole frame.
+    EXPECT_THAT(run.shown, EndsWith(crash ? "\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[?7h" : "\x1b(B\x1b[m\x1b[?7h"));
   }
 }
 

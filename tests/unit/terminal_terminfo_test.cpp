@@ -11,8 +11,6 @@
 
 namespace {
 
-std::string Str(const DescString& text) { return std::string(text.bytes, text.size); }
-
 // The entry the fake database holds; lookups of any other name miss.
 struct FakeEntry {
   std::string name;
@@ -70,9 +68,17 @@ class TerminalDescriptionRead : public ::testing::Test {
       TermSetEntryCalls, TermEntryCalls{FakeLoad, FakeFlag, FakeNumber, FakeString, FakeUnload}};
 };
 
-std::string Sent(const TerminalDescription& d, DescCapability capability) { return Str(d.sent[capability]); }
+std::string Sent(const TerminalDescription& d, DescCapability capability) {
+  return std::string(DescBytes(d, d.sent[capability]));
+}
 std::string Format(const TerminalDescription& d, DescCapability capability) {
-  return std::string(d.formats[capability].text, d.formats[capability].size);
+  return std::string(DescBytes(d, d.formats[capability]));
+}
+std::string Foreground(const TerminalDescription& d, int colour) {
+  return std::string(DescBytes(d, d.foreground[colour]));
+}
+std::string Background(const TerminalDescription& d, int colour) {
+  return std::string(DescBytes(d, d.background[colour]));
 }
 
 TEST_F(TerminalDescriptionRead, FullEntryGivesEveryCapabilityReadyToSend) {
@@ -92,8 +98,8 @@ TEST_F(TerminalDescriptionRead, FullEntryGivesEveryCapabilityReadyToSend) {
   EXPECT_FALSE(d.sent[kDescSgr0].sgr) << "not a plain SGR: ESC ( B first";
   EXPECT_TRUE(d.sent[kDescOp].sgr);
   EXPECT_EQ(d.colours, kDescSixteenColours);
-  EXPECT_EQ(Str(d.foreground[9]), "\x1b[91m");
-  EXPECT_EQ(Str(d.background[4]), "\x1b[44m");
+  EXPECT_EQ(Foreground(d, 9), "\x1b[91m");
+  EXPECT_EQ(Background(d, 4), "\x1b[44m");
   EXPECT_TRUE(d.lineFeedDown);
   EXPECT_EQ(d.shownBits, 0xFF);
   EXPECT_EQ(d.lines, 24);
@@ -118,9 +124,9 @@ TEST_F(TerminalDescriptionRead, NoNameOrAnUnknownOneGivesTheBuiltInDialect) {
   EXPECT_EQ(Sent(builtIn, kDescRmam), "\x1b[?7l");
   EXPECT_EQ(Sent(builtIn, kDescSmam), "\x1b[?7h");
   EXPECT_EQ(builtIn.colours, kDescSixteenColours);
-  EXPECT_EQ(Str(builtIn.foreground[7]), "\x1b[37m");
-  EXPECT_EQ(Str(builtIn.foreground[15]), "\x1b[97m");
-  EXPECT_EQ(Str(builtIn.background[1]), "\x1b[41m");
+  EXPECT_EQ(Foreground(builtIn, 7), "\x1b[37m");
+  EXPECT_EQ(Foreground(builtIn, 15), "\x1b[97m");
+  EXPECT_EQ(Background(builtIn, 1), "\x1b[41m");
   EXPECT_TRUE(builtIn.autowrap && builtIn.wrapDeferred);
   EXPECT_EQ(builtIn.formats[kDescEch].size, 0) << "no bce, so nothing to erase cells with";
 }
@@ -151,7 +157,7 @@ TEST_F(TerminalDescriptionRead, WhatCannotPlaceTheCursorIsSaidSo) {
 std::map<std::string, std::string> Strings(const TerminalDescription& d) {
   std::map<std::string, std::string> strings;
   for (int cap = kDescFirstFixed; cap < kDescCapabilities; ++cap)
-    strings[DescCapabilityName(static_cast<DescCapability>(cap))] = Str(d.sent[cap]);
+    strings[DescCapabilityName(static_cast<DescCapability>(cap))] = std::string(DescBytes(d, d.sent[cap]));
   return strings;
 }
 
@@ -164,9 +170,11 @@ TEST_F(TerminalDescriptionRead, StringsAreCleanedOrLeftOut) {
   } cases[] = {
       {"padding taken out", {{"ed", "\x1b[J$<50>"}, {"el", "\x1b[K$<3*/>"}}, {}},
       {"a '$<' that is no padding kept", {{"el", "a$<x>"}}, {{"el", "a$<x>"}}},
-      {"a string too long to send", {{"el", std::string(kDescMaxString + 1, 'k')}}, {{"el", ""}}},
-      {"a string too long to keep", {{"el", std::string(kDescMaxFormat, 'k')}}, {{"el", ""}}},
-      {"a string that fails to expand", {{"el", "\x1b[%zK"}}, {{"el", ""}}},
+      {"a string of any length", {{"el", std::string(4000, 'k')}}, {{"el", std::string(4000, 'k')}}},
+      // A string without parameters goes as it stands, as curses sends it.
+      {"codes in a string without parameters",
+       {{"civis", "\x1b%!0\x1bTD00\x1b%!1"}, {"el", "\x1b[%zK%%"}},
+       {{"civis", "\x1b%!0\x1bTD00\x1b%!1"}, {"el", "\x1b[%zK%%"}}},
       {"rmam without smam, civis without cnorm",
        {{"smam", ""}, {"cnorm", ""}},
        {{"rmam", ""}, {"smam", ""}, {"civis", ""}, {"cnorm", ""}}},
@@ -192,8 +200,11 @@ TEST_F(TerminalDescriptionRead, StringsAreCleanedOrLeftOut) {
     EXPECT_EQ(Strings(TermReadDescription("xterm-test")), expected);
   }
   entry = Xterm();
-  entry.strings["ech"] = std::string(kDescMaxFormat, 'x');
-  EXPECT_EQ(TermReadDescription("xterm-test").formats[kDescEch].size, 0) << "too long to keep";
+  std::string longCup = "\x1b[%i%p1%d;%p2%dH" + std::string(300, ' ') + "$<5>";
+  entry.strings["cup"] = longCup;
+  TerminalDescription d = TermReadDescription("xterm-test");
+  EXPECT_EQ(Format(d, kDescCup), longCup) << "kept whole";
+  EXPECT_TRUE(d.placesCursor);
 }
 
 // Colours are used all or not at all, and bold and blink only where sgr0
@@ -230,8 +241,92 @@ TEST_F(TerminalDescriptionRead, ColoursAsTheEntryGivesThem) {
     TerminalDescription d = TermReadDescription("xterm-test");
     EXPECT_EQ(d.colours, c.colours);
     EXPECT_EQ(d.shownBits, c.shownBits);
-    EXPECT_EQ(Str(d.foreground[c.colours == kDescSixteenColours ? 9 : 1]), c.brightRed);
+    EXPECT_EQ(Foreground(d, c.colours == kDescSixteenColours ? 9 : 1), c.brightRed);
   }
+}
+
+// Direct colour: setaf and setab take RGB values, and the colours go as the
+// PC palette's; a number the entry keeps as a palette colour of its own
+// may go as it is.
+TEST_F(TerminalDescriptionRead, DirectColourSendsThePalettesRgbValues) {
+  const std::string kXtermDirectSetaf =
+      "\x1b[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m";
+  const std::string kXtermDirectSetab =
+      "\x1b[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m";
+  const std::string kRgbOnly = "\x1b[38;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%dm";
+  const std::string kDirect256 =
+      "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e%?%p1%{256}%<%t38;5;%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/"
+      "%{255}%&%d:%p1%{255}%&%d%;%;m";
+  struct Case {
+    const char* name;
+    bool rgbFlag;
+    int colors;
+    std::string setaf, setab;
+    bool direct;
+    // setaf of ANSI 4 (blue), 9 (bright red) and 15 (white); setab of 4.
+    std::string blue, brightRed, white, blueBackground;
+  } cases[] = {
+      {"xterm-direct: 0-7 its palette's, the bright as RGB", true, 1 << 24, kXtermDirectSetaf, kXtermDirectSetab, true,
+       "\x1b[34m", "\x1b[38:2::255:85:85m", "\x1b[38:2::255:255:255m", "\x1b[44m"},
+      {"2^24 colours in the RGB form, no flag", false, 1 << 24, kXtermDirectSetaf, kXtermDirectSetab, true, "\x1b[34m",
+       "\x1b[38:2::255:85:85m", "\x1b[38:2::255:255:255m", "\x1b[44m"},
+      {"every value RGB", true, 1 << 24, kRgbOnly, "\x1b[48;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%dm",
+       true, "\x1b[38;2;0;0;170m", "\x1b[38;2;255;85;85m", "\x1b[38;2;255;255;255m", "\x1b[48;2;0;0;170m"},
+      {"xterm-direct256: the sixteen its palette's", true, 1 << 24, kDirect256, kXtermDirectSetab, true, "\x1b[34m",
+       "\x1b[91m", "\x1b[97m", "\x1b[44m"},
+      {"2^24 colours by palette number", false, 1 << 24, "\x1b[38;5;%p1%dm", "\x1b[48;5;%p1%dm", false, "\x1b[38;5;4m",
+       "\x1b[38;5;9m", "\x1b[38;5;15m", "\x1b[48;5;4m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    entry = Xterm();
+    entry.numbers["colors"] = c.colors;
+    if (c.rgbFlag) entry.flags["RGB"] = 1;
+    entry.strings["setaf"] = c.setaf;
+    entry.strings["setab"] = c.setab;
+    TerminalDescription d = TermReadDescription("xterm-test");
+    EXPECT_EQ(d.directColour, c.direct);
+    EXPECT_EQ(d.colours, kDescSixteenColours);
+    EXPECT_EQ(Foreground(d, 4), c.blue);
+    EXPECT_EQ(Foreground(d, 9), c.brightRed);
+    EXPECT_EQ(Foreground(d, 15), c.white);
+    EXPECT_EQ(Background(d, 4), c.blueBackground);
+    if (c.setaf == kRgbOnly) {
+      EXPECT_EQ(Foreground(d, 0), "\x1b[38;2;0;0;0m") << "black";
+    }
+  }
+}
+
+// Whether sgr0 also gives the default colours, which op then need not.
+TEST_F(TerminalDescriptionRead, Sgr0ResetsTheColoursWhereItHoldsSgr0) {
+  struct Case {
+    const char* sgr0;
+    bool resets;
+  } cases[] = {{"\x1b[m", true},
+               {"\x1b(B\x1b[m", true},
+               {"\x1b[0m\x0f", true},
+               {"\x1b[0;10m", true},
+               {"\x1b[m\x1b[37;40m", false},
+               {"\x1b[0;1m", true},
+               {"\x1b(B", false},
+               {"\x1bG0", false}};
+  for (const Case& c : cases) {
+    entry = Xterm();
+    entry.strings["sgr0"] = c.sgr0;
+    EXPECT_EQ(TermReadDescription("xterm-test").sgr0ResetsColours, c.resets) << ::testing::PrintToString(c.sgr0);
+  }
+}
+
+// The user's NO_COLOR: a description with colours made one without.
+TEST_F(TerminalDescriptionRead, DroppedColoursLeaveTheRestAsItWas) {
+  TerminalDescription d = TermReadDescription("xterm-test");
+  DescDropColours(&d);
+  EXPECT_EQ(d.colours, kDescNoColours);
+  EXPECT_EQ(d.shownBits, 0);
+  EXPECT_EQ(d.foreground[15].size, 0u);
+  EXPECT_EQ(d.background[1].size, 0u);
+  EXPECT_TRUE(d.placesCursor && d.erasesInColour);
+  EXPECT_EQ(Sent(d, kDescSgr0), "\x1b(B\x1b[m");
 }
 
 TEST_F(TerminalDescriptionRead, LineFeedMovesDownWhereCud1OrIndIsLf) {
@@ -263,8 +358,8 @@ TEST(TerminalDescriptionDatabase, ReadsTheEntriesPick6MeetsMost) {
   EXPECT_TRUE(xterm.known && xterm.placesCursor && xterm.erasesInColour);
   EXPECT_GT(xterm.formats[kDescSetaf].size, 50) << "setaf kept whole";
   EXPECT_EQ(xterm.colours, kDescSixteenColours);
-  EXPECT_EQ(Str(xterm.foreground[12]), "\x1b[94m");
-  EXPECT_EQ(Str(xterm.sent[kDescRmam]), "\x1b[?7l");
+  EXPECT_EQ(Foreground(xterm, 12), "\x1b[94m");
+  EXPECT_EQ(Sent(xterm, kDescRmam), "\x1b[?7l");
   EXPECT_GT(xterm.sent[kDescCnorm].size, 0);
 
   TerminalDescription screen = TermReadDescription("screen");
@@ -281,7 +376,7 @@ TEST(TerminalDescriptionDatabase, ReadsTheEntriesPick6MeetsMost) {
     EXPECT_EQ(plain.colours, kDescNoColours) << name;
     EXPECT_EQ(plain.shownBits, 0) << name;
   }
-  EXPECT_EQ(Str(TermReadDescription("vt100").sent[kDescCuf1]), "\x1b[C") << "padding taken out";
+  EXPECT_EQ(Sent(TermReadDescription("vt100"), kDescCuf1), "\x1b[C") << "padding taken out";
   EXPECT_FALSE(TermReadDescription("vt52").autowrap);
 
   TerminalDescription dumb = TermReadDescription("dumb");

@@ -27,6 +27,18 @@ inline Screen PicturePart(const Screen& screen) {
   return part;
 }
 
+// Every cell the 80 x 25 picture does not cover is blank in the terminal's
+// default colours: nothing of an earlier picture is left there, at any size.
+inline std::string CheckOutsideBlank(const Screen& screen) {
+  for (int row = 1; row <= screen.height; ++row)
+    for (int column = row <= 25 ? 81 : 1; column <= screen.width; ++column) {
+      const Cell& cell = screen.At(column, row);
+      if (cell.glyph != " " || cell.fg != kDefaultColour || cell.bg != kDefaultColour)
+        return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") outside the picture is drawn";
+    }
+  return "";
+}
+
 // The six numbers of a screen row, read from their two-column fields.
 inline Pick ReadPick(const Screen& screen, int row) {
   Pick pick{};

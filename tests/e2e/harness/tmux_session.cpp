@@ -239,10 +239,19 @@ void TmuxSession::Signal(int signalNumber) const {
   ASSERT_EQ(kill(*pid, signalNumber), 0);
 }
 
-std::string TmuxSession::PaneSettings() const {
+std::string TmuxSession::PaneTty() const {
   std::string tty = Tmux({"display-message", "-p", "-t", "pick6", "#{pane_tty}"});
   if (!tty.empty() && tty.back() == '\n') tty.pop_back();
-  return Run({"stty", "-F", tty, "-g"}, "/dev/null").output;
+  return tty;
+}
+
+std::string TmuxSession::PaneSettings() const { return Run({"stty", "-F", PaneTty(), "-g"}, "/dev/null").output; }
+
+void TmuxSession::SetPaneSettings(const std::string& settings) const {
+  std::string words = settings;
+  if (!words.empty() && words.back() == '\n') words.pop_back();
+  RunResult result = Run({"stty", "-F", PaneTty(), words}, dir_ + "/stty.err");
+  if (result.status != 0) ADD_FAILURE() << "stty failed: " << Slurp(dir_ + "/stty.err");
 }
 
 std::string TmuxSession::ReadFile(const std::string& name) const { return Slurp(dir_ + "/" + name); }

@@ -78,6 +78,9 @@ class TmuxSession {
 
   // `stty -g` of the pane's terminal now, read from outside.
   std::string PaneSettings() const;
+  // Sets the pane's terminal to `settings` (as `stty -g` gives them) from
+  // outside, as a shell does that takes the terminal back from a job.
+  void SetPaneSettings(const std::string& settings) const;
 
   // Files of the run: "before", "after" (stty -g), anything redirected.
   std::string ReadFile(const std::string& name) const;
@@ -86,6 +89,7 @@ class TmuxSession {
 
  private:
   std::string Tmux(const std::vector<std::string>& arguments) const;
+  std::string PaneTty() const;
   void KillLeftovers() const;
   void WriteWrapper(const std::string& command, const std::vector<std::string>& environment) const;
   void NewSession(const std::string& paneCommand);
