@@ -100,8 +100,10 @@ manifest=$(strings "$exe")
 
 # The build's own .exe, with its symbols: the stack protector in it, and
 # nothing over 64 KB in its zero-filled data, where a buffer sized for the
-# largest window would sit; its layers' objects fortified (mingw-w64's
-# checks call __chk_fail, or a __*_chk function, where a size is unknown).
+# largest window would sit; every object compiled fortified, with the
+# optimisation mingw-w64's checks need (whether a call ends up checked
+# depends on what the compiler can prove of its sizes, so the flags are
+# what is checked).
 symbols=$(x86_64-w64-mingw32-nm -S --size-sort "$build/pick6.exe")
 grep -q ' __stack_chk_fail$' <<<"$symbols" || fail "pick6.exe has no stack protector"
 large=""
@@ -109,9 +111,12 @@ while read -r _ size type name; do
   [[ $type == [bB] ]] && ((16#$size > 65536)) && large+=" $name"
 done < <(grep -E '^[0-9a-f]+ [0-9a-f]+ [bB] ' <<<"$symbols")
 [[ -z $large ]] || fail "over 64 KB in BSS:$large"
-fortified=$(find "$build" -name '*.obj' -path '*pick6_*' -exec x86_64-w64-mingw32-nm -u {} + |
-  grep -cE ' (__chk_fail|__[a-z]+_chk)$' || true)
-((fortified > 0)) || fail "no object of pick6.exe has a fortified call"
+# The flags of each C++ compile, the resource compiler's left aside.
+flags=$(awk '/^build .*\.cpp\.obj: CXX_COMPILER/ { cxx = 1; next } /^build / { cxx = 0 }
+             cxx && /^ +FLAGS = / { print }' "$build/build.ninja")
+[[ -n $flags ]] || fail "no compile flags in $build/build.ninja"
+if grep -v -e '-D_FORTIFY_SOURCE=2' <<<"$flags" | grep -q .; then fail "an object is compiled without _FORTIFY_SOURCE"; fi
+if grep -v -e '-O[23s]' <<<"$flags" | grep -q .; then fail "an object is compiled without optimisation"; fi
 
 # The packaged .exe runs.
 [[ $(sh "$source/tests/wine/wine_prefix.sh" run "${wine[@]}" "$exe" --version | tr -d '\r') == "pick6 $version" ]] ||
