@@ -138,15 +138,15 @@ fuzz:
 
 # pick6.exe for 64-bit Windows, cross-compiled with mingw-w64 and linked
 # statically (it imports system DLLs only), as a user builds it; and its
-# zip with the README and the licence, left in the project root.
+# zip with a README.txt, the licence and the runtime's notices, left in the
+# project root, the same bytes for the same tree (cmake/PackagingWindows.cmake).
 windows:
 	$(call configure,windows,$(WIN_BUILD))
 	cmake --build --preset windows -j $(JOBS)
 
 windows-package: windows
-	rm -rf $(WIN_BUILD)/package
-	cpack --config $(WIN_BUILD)/CPackConfig.cmake -B $(WIN_BUILD)/package
-	cp $(WIN_BUILD)/package/pick6-*.zip .
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target windows_package
+	cp $(WIN_BUILD)/pick6-*-windows-x64.zip .
 
 # The Windows build's end-to-end tests under Wine (wine64, tmux, faketime):
 # a Windows build with warnings as errors and the tests' helper, driven from

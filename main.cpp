@@ -48,6 +48,7 @@ int RunPrint(const Command& command) {
   BackendRowsOutput();
   RndZoneSetup();
   if (PickPrintRows(command.upper, command.count, WriteOut) == 0) return kExitOk;
+  if (BackendReaderGone(errno)) return kExitReaderGone;
   std::fprintf(stderr, "pick6: cannot write the picks: %s\n", std::strerror(errno));
   return kExitPicksLost;
 }

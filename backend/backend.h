@@ -45,6 +45,10 @@ int BackendRefuse(const char* message);
 // terminal", "a console window"), columns x rows what it is.
 int BackendRefuseSize(const char* what, int columns, int rows);
 
+// Whether a write to standard output that failed with errno error failed
+// because nothing reads it any more: a pipe whose reader closed it.
+bool BackendReaderGone(int error);
+
 // Counts a failed read in *failedReads; true once there have been
 // kBackendMaxFailedReads in a row, when the run is to end. A read that
 // succeeds sets the count back to 0.
@@ -85,9 +89,12 @@ int BackendStart(BackendEndHook atEnd);
 // BackendStart or after the screen has been given back.
 void BackendFlush();
 
-// Flushes, then gives the screen and keyboard back as they were found:
-// colours reset, cursor visible, input settings restored; the picture
-// stays as drawn. Safe to call more than once; runs at exit by itself.
+// Gives the screen and keyboard back as they were found: colours reset,
+// cursor visible, input settings restored. Where the picture is drawn on
+// the user's own screen (a terminal) it is flushed first and stays as
+// drawn; a backend that draws on a screen of its own (the Windows
+// console's buffer) gives the user's back, with the sign-off carried into
+// it. Safe to call more than once; runs at exit by itself.
 void BackendRestore();
 
 // Ends the run with status: the screen given back, then the end hook, then

@@ -19,6 +19,12 @@ constexpr int kExitPicksLost = 3;
 // The status of a run ended by signal number, as a shell reports it.
 constexpr int ExitForSignal(int number) { return 128 + number; }
 
+// --print whose reader closed the pipe, which is the reader's choice and
+// no failure: SIGPIPE's status, as a shell shows a run that SIGPIPE ended
+// (where SIGPIPE is ignored, and on Windows, which has none, the run exits
+// with it), so that a script sees one status on every platform.
+constexpr int kExitReaderGone = ExitForSignal(13);
+
 // On Windows, a run ended by Ctrl-C or Ctrl-Break: the system's own status
 // for it (STATUS_CONTROL_C_EXIT), so that cmd and the callers of
 // GetExitCodeProcess see an interrupt as such; under Wine a Unix parent

@@ -99,6 +99,8 @@ need cpio cpio command_of cpio
 need g++-mingw-w64-x86-64 "the mingw-w64 C++ compiler" command_of x86_64-w64-mingw32-g++-win32
 need wine64 wine64 wine64_present
 need faketime faketime command_of faketime
+# The Windows package's zip.
+need zip zip command_of zip
 # The browser build and its tests: Debian's emscripten, npm for the page's
 # terminal widget, chromium headless, and the websocket module that
 # drives it through the DevTools protocol.

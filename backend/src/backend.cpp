@@ -2,7 +2,11 @@
 #include "backend.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "status.h"
 
@@ -25,6 +29,19 @@ int BackendRefuseSize(const char* what, int columns, int rows) {
   std::fprintf(stderr, "pick6: needs %s of at least %d x %d, this one is %d x %d\n", what, kBackendNeededColumns,
                kBackendNeededRows, columns, rows);
   return kExitUnusable;
+}
+
+bool BackendReaderGone(int error) {
+  if (error == EPIPE) return true;
+#ifdef _WIN32
+  // The C library reports a pipe that is being closed (ERROR_NO_DATA), or
+  // under Wine no longer connected, as EINVAL; the system's own error says
+  // what it was.
+  DWORD cause = GetLastError();
+  return cause == ERROR_NO_DATA || cause == ERROR_BROKEN_PIPE || cause == ERROR_PIPE_NOT_CONNECTED;
+#else
+  return false;
+#endif
 }
 
 bool BackendReadFailed(int* failedReads) { return ++*failedReads >= kBackendMaxFailedReads; }

@@ -1,9 +1,11 @@
-// The journal's file on Windows: opened with FILE_APPEND_DATA alone, so
-// that every write lands at the end of the file whoever else appends, and
-// flushed with FlushFileBuffers.
+// The journal's file on Windows: named in UTF-8 and opened by its UTF-16
+// name, so that any name works as typed; opened with FILE_APPEND_DATA
+// alone, so that every write lands at the end of the file whoever else
+// appends, and flushed with FlushFileBuffers.
 #include <windows.h>
 
 #include <cerrno>
+#include <string>
 
 #include "journal.h"
 #include "journal_file.h"
@@ -33,6 +35,31 @@ int ErrnoOf(DWORD error) {
   }
 }
 
+// The UTF-16 form of a UTF-8 name; false for bytes that are not UTF-8.
+bool Widen(const char* text, std::wstring* wide) {
+  int size = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
+  if (size <= 0) return false;
+  wide->assign(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, wide->data(), size);
+  wide->resize(static_cast<size_t>(size - 1));
+  return true;
+}
+
+// Whether the device open at handle is a console, the one device whose
+// lines would write over the picture: NUL, a serial port or a printer takes
+// them as a file does. GetConsoleMode needs read access, which the append
+// handle lacks: a handle of its own asks it.
+bool IsConsole(const wchar_t* path, HANDLE handle) {
+  if (GetFileType(handle) != FILE_TYPE_CHAR) return false;
+  HANDLE probe =
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return false;
+  DWORD mode = 0;
+  bool console = GetConsoleMode(probe, &mode) != FALSE;
+  CloseHandle(probe);
+  return console;
+}
+
 LONGLONG SizeOf(HANDLE handle) {
   LARGE_INTEGER size;
   return GetFileSizeEx(handle, &size) ? size.QuadPart : -1;
@@ -40,11 +67,11 @@ LONGLONG SizeOf(HANDLE handle) {
 
 // Whether a disk file ends inside a line; one that cannot be read back
 // counts as ending whole.
-bool EndsInsideALine(const char* path, HANDLE handle) {
+bool EndsInsideALine(const wchar_t* path, HANDLE handle) {
   if (GetFileType(handle) != FILE_TYPE_DISK) return false;
   LONGLONG size = SizeOf(handle);
   if (size <= 0) return false;
-  HANDLE reader = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  HANDLE reader = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (reader == INVALID_HANDLE_VALUE) return false;
   char last = '\n';
@@ -60,17 +87,19 @@ bool EndsInsideALine(const char* path, HANDLE handle) {
 }  // namespace
 
 int JournalFileOpen(const char* path, JournalFile* file, bool* endsInsideALine) {
-  DWORD attributes = GetFileAttributesA(path);
+  std::wstring name;
+  if (!Widen(path, &name)) return EILSEQ;
+  DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return EISDIR;
-  HANDLE handle = CreateFileA(path, FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE handle = CreateFileW(name.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return ErrnoOf(GetLastError());
-  if (GetFileType(handle) == FILE_TYPE_CHAR) {
+  if (IsConsole(name.c_str(), handle)) {
     CloseHandle(handle);
     return kJournalIsTerminal;
   }
   file->handle = static_cast<long long>(reinterpret_cast<intptr_t>(handle));
-  *endsInsideALine = EndsInsideALine(path, handle);
+  *endsInsideALine = EndsInsideALine(name.c_str(), handle);
   return 0;
 }
 

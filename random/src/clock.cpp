@@ -8,16 +8,24 @@
 
 namespace {
 
-constexpr RndZone kDefaultZone = {18000, true};  // five hours west, with daylight saving
+constexpr RndZone kDefaultZone = {18000, true, false};  // five hours west, with daylight saving
 RndZone zone = kDefaultZone;
 
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr int64_t kLastCount = 2147483647;
 constexpr int kThursday = 4;  // weekday of 1970-01-01, Sunday being 0
 
+int64_t ReadUtc() { return static_cast<int64_t>(time(nullptr)); }
+RndUtcReader readUtc = ReadUtc;
+
+// The platform's local time, or with TZ set the UTC clock's in pick6's
+// zone: the C library reads TZ by rules of its own, which differ between
+// platforms (Windows' takes neither Europe/Berlin nor America/New_York).
 int ReadLocalClock(RndDateTime* now) {
-  time_t seconds = time(nullptr);
-  if (seconds == static_cast<time_t>(-1)) return 1;
+  int64_t utc = readUtc();
+  if (utc == -1) return 1;
+  if (zone.fromTz) return RndLocalFromUtc(utc, now);
+  time_t seconds = static_cast<time_t>(utc);
   tm local;
   if (localtime_r(&seconds, &local) == nullptr) return 1;
   now->year = local.tm_year + 1900;
@@ -40,6 +48,33 @@ int64_t DaysSinceEpoch(int year, int month, int day) {
   days += kDaysBefore[month - 1];
   if (month > 2 && IsLeap(year)) ++days;
   return days + day - 1;
+}
+
+// The date and time days and seconds into 1970-01-01, days possibly
+// negative; false past the years the count of days is exact for.
+bool CivilFromSeconds(int64_t seconds, RndDateTime* t) {
+  static const int kDaysIn[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  constexpr int64_t kYearsHeld = 200;  // around 1970, far beyond 1970-2038
+  int64_t days = seconds / kSecondsPerDay;
+  int64_t rest = seconds % kSecondsPerDay;
+  if (rest < 0) {
+    rest += kSecondsPerDay;
+    --days;
+  }
+  int year = 1970;
+  for (; days < 0 && year > 1970 - kYearsHeld; --year) days += IsLeap(year - 1) ? 366 : 365;
+  for (; days >= (IsLeap(year) ? 366 : 365) && year < 1970 + kYearsHeld; ++year) days -= IsLeap(year) ? 366 : 365;
+  if (days < 0 || days >= (IsLeap(year) ? 366 : 365)) return false;
+  int month = 0;
+  for (; days >= kDaysIn[month] + (month == 1 && IsLeap(year) ? 1 : 0); ++month)
+    days -= kDaysIn[month] + (month == 1 && IsLeap(year) ? 1 : 0);
+  *t = RndDateTime{year,
+                   month + 1,
+                   static_cast<int>(days) + 1,
+                   static_cast<int>(rest / 3600),
+                   static_cast<int>(rest / 60 % 60),
+                   static_cast<int>(rest % 60)};
+  return true;
 }
 
 int Weekday(int year, int month, int day) {
@@ -98,6 +133,22 @@ RndClockReader readClock = ReadLocalClock;
 
 }  // namespace
 
+int RndLocalFromUtc(int64_t utc, RndDateTime* local) {
+  int64_t standard = utc - zone.secondsWest;
+  RndDateTime t;
+  if (!CivilFromSeconds(standard, &t)) return 1;
+  RndDateTime summer;
+  if (zone.hasDaylight && InDaylight(t) && CivilFromSeconds(standard + 3600, &summer) && InDaylight(summer)) t = summer;
+  *local = t;
+  return 0;
+}
+
+RndUtcReader RndSetUtcReader(RndUtcReader reader) {
+  RndUtcReader previous = readUtc;
+  readUtc = reader;
+  return previous;
+}
+
 RndClockReader RndSetClockReader(RndClockReader reader) {
   RndClockReader previous = readClock;
   readClock = reader;
@@ -120,10 +171,11 @@ int32_t RndClockSeconds() {
 
 void RndZoneSetupFrom(const char* value) {
   zone = kDefaultZone;
-  if (value == nullptr || !IsAccepted(value)) return;
+  if (value == nullptr) return;
+  zone.fromTz = true;
   int32_t secondsWest;
-  if (!ParseSecondsWest(value + 3, &secondsWest)) return;
-  zone = {secondsWest, HasDaylightName(value + 3)};
+  if (!IsAccepted(value) || !ParseSecondsWest(value + 3, &secondsWest)) return;
+  zone = {secondsWest, HasDaylightName(value + 3), true};
 }
 
 void RndZoneSetup() { RndZoneSetupFrom(getenv("TZ")); }

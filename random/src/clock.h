@@ -8,6 +8,11 @@
 struct RndZone {
   int32_t secondsWest;  // added to local standard time to give UTC
   bool hasDaylight;     // apply the daylight-saving rule
+  // TZ is set: the local date and time are the UTC clock's in this zone,
+  // so that every platform gives the same reading for the same TZ and
+  // second. Unset, they are the platform's own local time (on Windows, its
+  // zone as GetTimeZoneInformation gives it, which the C library reads).
+  bool fromTz;
 };
 
 // The local date and time as the platform clock gives it.
@@ -32,3 +37,15 @@ const RndZone& RndZoneSettings();
 
 // Seconds since 1970-01-01 00:00:00 UTC, or -1 when unreadable or out of range.
 int32_t RndClockSeconds();
+
+// The local date and time in the zone at utc seconds since 1970: standard
+// time, or daylight time where the zone's daylight-saving rule holds for
+// the local clock both as it reads before the change and after it (so the
+// clock moves from 01:59:59 to 03:00:00 in spring, and repeats 01:00 to
+// 01:59 in autumn). 0, or non-zero for a year outside what the count of
+// days holds.
+int RndLocalFromUtc(int64_t utc, RndDateTime* local);
+
+// Puts reader in place of the UTC clock in use (time()) and returns that one.
+using RndUtcReader = int64_t (*)();
+RndUtcReader RndSetUtcReader(RndUtcReader reader);

@@ -171,8 +171,8 @@ struct WriteFailure {
 class PrintFails : public PrintTest, public ::testing::WithParamInterface<WriteFailure> {};
 
 // A write that fails is reported, never passed off as success. A reader
-// that goes away ends the rows as it ends other tools: by SIGPIPE, or with
-// the write's error where SIGPIPE is ignored.
+// that goes away chose to stop reading: the rows end quietly, by SIGPIPE,
+// or where SIGPIPE is ignored with the status a shell shows for it.
 TEST_P(PrintFails, WhenStandardOutputTakesNoMore) {
   const WriteFailure& c = GetParam();
   std::string command = c.command;
@@ -187,8 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WriteFailure{"FullDisk", "%s > /dev/full; echo $? > status", 3,
                                    "pick6: cannot write the picks: No space left on device\n"},
                       WriteFailure{"ReaderGoneSigpipeIgnored",
-                                   "trap '' PIPE; (%s; echo $? > status) | head -c 1 > /dev/null", 3,
-                                   "pick6: cannot write the picks: Broken pipe\n"},
+                                   "trap '' PIPE; (%s; echo $? > status) | head -c 1 > /dev/null", 128 + 13, ""},
                       // With SIGPIPE as the default, whatever this process was given.
                       WriteFailure{"ReaderGone",
                                    "(env --default-signal=PIPE %s; echo $? > status) | head -c 1 > /dev/null", 128 + 13,

@@ -154,10 +154,11 @@ TEST(PickOracle, MatchesTheWorkedExamples) {
   EXPECT_EQ(PickOracle(1).NextPick(-9), (Pick{2, 3, 4, 7, 8, 9}));
 }
 
-// The seed is the clock reading when a screen opens: with a TZ that the
-// zone setup and the C library read alike, the reading is the UTC seconds;
-// with one the zone setup does not accept, five hours west (four in
-// daylight saving) of what the C library takes for local time.
+// The seed is the clock reading when a screen opens: with TZ set, the UTC
+// clock in pick6's zone, so the UTC seconds whatever the zone; but in the
+// hour that a zone's autumn change repeats, read as daylight time, an hour
+// less. Here the zone setup does not accept "UTC" and takes its default,
+// five hours west with daylight saving.
 struct Zone {
   const char* name;
   const char* tz;
@@ -203,7 +204,7 @@ TEST_P(Clock, SeedsEachScreenWithTheClockReading) {
 
 INSTANTIATE_TEST_SUITE_P(Zones, Clock,
                          ::testing::Values(Zone{"Utc", "UTC0", {0}}, Zone{"NineHoursEast", "JST-9", {0}},
-                                           Zone{"NotAccepted", "UTC", {18000, 14400}}),
+                                           Zone{"NotAccepted", "UTC", {0, -3600}}),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace

@@ -99,6 +99,87 @@ TEST_F(ClockTest, PlatformClockMatchesSystemTime) {
   EXPECT_LE(reading, after);
 }
 
+// With TZ set, the local date and time are the UTC clock's in pick6's
+// zone, the same on every platform.
+struct LocalCase {
+  const char* zone;
+  int64_t utc;
+  RndDateTime local;
+};
+
+const LocalCase kLocals[] = {
+    {kUtc, 1, {1970, 1, 1, 0, 0, 1}},
+    {kUtc, 951825600, {2000, 2, 29, 12, 0, 0}},
+    {"JST-9", 0, {1970, 1, 1, 9, 0, 0}},
+    {kEastern, 3600, {1969, 12, 31, 20, 0, 0}},
+    {kEastern, 741542400, {1993, 7, 1, 12, 0, 0}},
+    {kEasternNoDaylight, 741546000, {1993, 7, 1, 12, 0, 0}},
+    // Spring: 01:59:59 standard time, then 03:00:00 daylight time.
+    {kEastern, 733906799, {1993, 4, 4, 1, 59, 59}},
+    {kEastern, 733906800, {1993, 4, 4, 3, 0, 0}},
+    // Autumn: 01:59:59 daylight time, then 01:00:00 standard time again.
+    {kEastern, 752047199, {1993, 10, 31, 1, 59, 59}},
+    {kEastern, 752047200, {1993, 10, 31, 1, 0, 0}},
+    {kEastern, 752050800, {1993, 10, 31, 2, 0, 0}},
+    // Zones pick6 does not accept are its default, five hours west with
+    // daylight saving, whatever the C library makes of them.
+    {"Europe/Berlin", 741542400, {1993, 7, 1, 12, 0, 0}},
+    {"garbage", 733906800, {1993, 4, 4, 3, 0, 0}},
+    {"ABC-1DEFG", 741542400, {1993, 7, 1, 18, 0, 0}},
+    {kUtc, 2147483647, {2038, 1, 19, 3, 14, 7}},
+};
+
+TEST_F(ClockTest, LocalTimeFromTheUtcClockInTheZone) {
+  for (const LocalCase& c : kLocals) {
+    SCOPED_TRACE(testing::Message() << c.zone << " at " << c.utc);
+    RndZoneSetupFrom(c.zone);
+    RndDateTime local{};
+    ASSERT_EQ(RndLocalFromUtc(c.utc, &local), 0);
+    EXPECT_EQ(local.year, c.local.year);
+    EXPECT_EQ(local.month, c.local.month);
+    EXPECT_EQ(local.day, c.local.day);
+    EXPECT_EQ(local.hours, c.local.hours);
+    EXPECT_EQ(local.minutes, c.local.minutes);
+    EXPECT_EQ(local.seconds, c.local.seconds);
+  }
+}
+
+int64_t utcNow;
+int64_t FixedUtc() { return utcNow; }
+
+// With TZ set, the reading is the UTC second itself, but in the hour that
+// the autumn change repeats, which the local clock reads as daylight time.
+TEST_F(ClockTest, WithTzSetTheReadingIsTheUtcClock) {
+  ScopedSeam<RndUtcReader, RndUtcReader> utc{RndSetUtcReader, FixedUtc};
+  clock.Set(clock.Original());
+  const char* zones[] = {kUtc, kEastern, "ABC-1DEFG", "Europe/Berlin", "JST-9"};
+  const int64_t kRepeatedHour1993 = 752029200;  // 1993-10-31 01:00, local standard time, as seconds
+  for (const char* value : zones) {
+    RndZoneSetupFrom(value);
+    int32_t west = RndZoneSettings().secondsWest;
+    for (int64_t t = 725846400; t < 757382400; t += 900) {  // 1993, every quarter hour
+      utcNow = t;
+      bool repeated =
+          RndZoneSettings().hasDaylight && t >= kRepeatedHour1993 + west && t < kRepeatedHour1993 + west + 3600;
+      ASSERT_EQ(RndClockSeconds(), repeated ? t - 3600 : t) << value << " at " << t;
+    }
+  }
+}
+
+// Unset, the local time is the C library's, which the zone then shifts:
+// here the C library's UTC, five hours west, daylight saving in July.
+TEST_F(ClockTest, WithTzUnsetTheReadingIsThePlatformsLocalTimeInTheDefaultZone) {
+  ScopedSeam<RndUtcReader, RndUtcReader> utc{RndSetUtcReader, FixedUtc};
+  clock.Set(clock.Original());
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  RndZoneSetupFrom(nullptr);
+  utcNow = 741542400;  // 1993-07-01 16:00 UTC
+  EXPECT_EQ(RndClockSeconds(), utcNow + 18000 - 3600);
+  utcNow = 726000000;  // 1993-01-02
+  EXPECT_EQ(RndClockSeconds(), utcNow + 18000);
+}
+
 struct ZoneCase {
   const char* value;  // null: TZ not set
   int32_t secondsWest;
@@ -142,6 +223,7 @@ TEST_F(ClockTest, ZoneFromTzValue) {
     const char* shown = c.value ? c.value : "(unset)";
     EXPECT_EQ(RndZoneSettings().secondsWest, c.secondsWest) << shown;
     EXPECT_EQ(RndZoneSettings().hasDaylight, c.hasDaylight) << shown;
+    EXPECT_EQ(RndZoneSettings().fromTz, c.value != nullptr) << shown;
   }
 }
 

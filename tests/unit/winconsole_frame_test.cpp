@@ -45,7 +45,8 @@ class FrameTest : public ::testing::Test {
 
   void Apply(const WinRect& rect) {
     for (int row = rect.top; row <= rect.bottom; ++row)
-      for (int column = rect.left; column <= rect.right; ++column) window[row][column] = front.cells[row][column];
+      for (int column = rect.left; column <= rect.right; ++column)
+        window[row][column] = WinFrontCell(front, column, row);
   }
 
   // What the window must show at (column, row) for the grid.
@@ -193,6 +194,28 @@ TEST_F(FrameTest, TheNoticeFillsTheWindowAndTheNextFrameRepaints) {
   EXPECT_EQ(window[1][0], WinBlankCell(kOutside));
   EXPECT_EQ(window[19][11], WinBlankCell(kOutside));
   EXPECT_EQ(Plan(80, 25), (std::vector<WinRect>{{0, 0, 79, 24}}));
+}
+
+TEST_F(FrameTest, AWindowOfAnotherSizeIsWrittenWhole) {
+  Reset(80, 25);
+  Plan(80, 25);
+  EXPECT_EQ(Plan(100, 40), (std::vector<WinRect>{{0, 0, 99, 39}}));
+  EXPECT_EQ(window[39][99], WinBlankCell(kOutside));
+  EXPECT_EQ(Plan(60, 20), (std::vector<WinRect>{{0, 0, 59, 19}}));
+  EXPECT_TRUE(Plan(60, 20).empty());
+  // Wider and taller than the grid can be: clipped to its maximum.
+  EXPECT_EQ(Plan(400, 300), (std::vector<WinRect>{{0, 0, kDeviceMaxColumns - 1, kDeviceMaxRows - 1}}));
+}
+
+// A write's bands hold whole rows, at least one, and never more cells than
+// a call may take.
+TEST(WinBandRows, WholeRowsWithinTheCellsOfOneCall) {
+  EXPECT_EQ(WinBandRows(80, kWinWriteCells), 102);
+  EXPECT_EQ(WinBandRows(255, kWinWriteCells), 32);
+  EXPECT_EQ(WinBandRows(255, kWinRetryCells), 4);
+  EXPECT_EQ(WinBandRows(80, 80), 1);
+  EXPECT_EQ(WinBandRows(81, 80), 1);  // a row wider than the limit still goes out
+  EXPECT_EQ(WinBandRows(0, kWinWriteCells), kWinWriteCells);
 }
 
 TEST(WinPlanSpansRows, OnlyForMoreThanOneRow) {

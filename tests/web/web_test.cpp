@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Zones, WebClock,
                                            // July: daylight saving in force on both sides.
                                            FixedClock{"DaylightSaving", "?TZ=EST5EDT", "America/New_York", "EST5EDT",
                                                       1689372800},
-                                           FixedClock{"TheBrowsersOwnZone", "", "Asia/Tokyo", "Asia/Tokyo", kSecond}),
+                                           FixedClock{"TheBrowsersOwnZone", "", "Asia/Tokyo", "JST-9", kSecond}),
                          [](const auto& instance) { return std::string(instance.param.name); });
 
 // Kept rows go to the page's storage as the journal's lines the moment they

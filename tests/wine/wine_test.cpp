@@ -30,12 +30,48 @@ namespace {
 constexpr int kInterruptStatus = 0x3A;
 
 // The one Wine prefix of the run (its wineserver started by the fixture),
-// and no debug output in the pane.
+// no debug output in the pane, and what Wine writes kept in the build
+// directory: its home, XDG directories and temporary files there, and no
+// menu entries made for the programs it runs (wine_prefix.sh sets the same).
+std::vector<std::string> WineVariables() {
+  const std::string home = PICK6_WINE_HOME;
+  return {std::string("WINEPREFIX=") + PICK6_WINE_PREFIX,
+          "WINEDEBUG=-all",
+          "WINEDLLOVERRIDES=winemenubuilder.exe=d",
+          "HOME=" + home,
+          "XDG_CONFIG_HOME=" + home + "/config",
+          "XDG_DATA_HOME=" + home + "/data",
+          "XDG_CACHE_HOME=" + home + "/cache",
+          "TMPDIR=" + home + "/tmp"};
+}
+
 std::vector<std::string> WineEnvironment(std::vector<std::string> more = {}) {
-  more.push_back(std::string("WINEPREFIX=") + PICK6_WINE_PREFIX);
-  more.push_back("WINEDEBUG=-all");
+  for (const std::string& variable : WineVariables()) more.push_back(variable);
   return more;
 }
+
+// The same as shell words, to go before a command.
+std::string WineShellVariables() {
+  std::string words;
+  for (const std::string& variable : WineVariables()) {
+    size_t equals = variable.find('=');
+    words += variable.substr(0, equals + 1) + ShellQuote(variable.substr(equals + 1)) + " ";
+  }
+  return words;
+}
+
+// What goes around a Wine program's command line. Wine's console host gives
+// the terminal its settings back on its own time, after the program has
+// ended, and under load after the shell goes on; so the shell stays (its
+// trap survives the Ctrl-C that Wine passes on to the terminal's process
+// group, and the program starts with the signal's default) and keeps the
+// status while the terminal's settings are polled, for two seconds at
+// most, until they are those from before the run, which the wrapper then
+// checks.
+const std::string kBeforeWine = "trap : INT QUIT; ";
+const std::string kAfterWine =
+    "; status=$?; i=0; while [ \"$(stty -g)\" != \"$(cat before)\" ] && [ $i -lt 40 ]; do sleep 0.05; "
+    "i=$((i + 1)); done; exit $status";
 
 // pick6.exe's command line after `before` (a command that runs the words
 // after it, as faketime does), or that of a copy of it in the test's
@@ -43,8 +79,8 @@ std::vector<std::string> WineEnvironment(std::vector<std::string> more = {}) {
 std::string WineCommand(const std::string& arguments, const std::string& before = "", const std::string& copy = "") {
   std::string program = ShellQuote(PICK6_WINDOWS_EXE);
   std::string copying = copy.empty() ? "" : "cp " + program + " " + copy + " && ";
-  return copying + "exec " + before + ShellQuote(PICK6_WINE64) + " " + (copy.empty() ? program : copy) + " " +
-         arguments;
+  return kBeforeWine + copying + before + ShellQuote(PICK6_WINE64) + " " + (copy.empty() ? program : copy) + " " +
+         arguments + kAfterWine;
 }
 
 // Wine's console puts the pane's terminal in raw mode a moment after it has
@@ -78,12 +114,25 @@ Screen StartAtRangeLine(TmuxSession& tmux, Player& player, const std::vector<std
 // name: the resized one runs under a name of its own.
 constexpr char kResizedName[] = "pick6-resized.exe";
 
-// Resizes the window and buffer of the console of kResizedName.
-void ResizeConsole(int columns, int rows) {
-  RunResult result = Run({"env", std::string("WINEPREFIX=") + PICK6_WINE_PREFIX, "WINEDEBUG=-all", PICK6_WINE64,
-                          PICK6_CONSOLE_SIZE_EXE, kResizedName, std::to_string(columns), std::to_string(rows)},
-                         "/dev/null");
+// Resizes the window and buffer of the console of kResizedName; with top,
+// makes the buffer columns x rows and moves the window to row top.
+void ResizeConsole(int columns, int rows, int top = -1) {
+  std::vector<std::string> command = {"env"};
+  for (const std::string& variable : WineVariables()) command.push_back(variable);
+  for (const std::string& word : {std::string(PICK6_WINE64), std::string(PICK6_CONSOLE_SIZE_EXE),
+                                  std::string(kResizedName), std::to_string(columns), std::to_string(rows)})
+    command.push_back(word);
+  if (top >= 0) command.push_back(std::to_string(top));
+  RunResult result = Run(command, "/dev/null");
   ASSERT_EQ(result.status, 0) << "console_size failed";
+}
+
+// What the console's host does after the program, not the program's to
+// judge: the shell's line in whatever colours it leaves; and the sign-off
+// in the user's buffer, which Wine's console starts blank, on its first row.
+void ForWine(Player& player) {
+  player.LeaveTheShellsColours();
+  player.SignOffOnRow(1);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -105,7 +154,7 @@ std::string PickText(const Pick& pick) {
 TEST(WineStartScreen, CellByCellInWhiteOnBlueWithTheCursorBehindThePrompt) {
   TmuxSession tmux;
   Player player(tmux);
-  player.LeaveTheShellsColours();
+  ForWine(player);
   Screen screen = Start(tmux, player);
   EXPECT_TRUE(screen.cursorVisible);
   for (int row = 1; row <= 25; ++row)
@@ -116,7 +165,7 @@ TEST(WineStartScreen, CellByCellInWhiteOnBlueWithTheCursorBehindThePrompt) {
 TEST(WineSession, KeepRejectFillAScreenStartTheNextAndQuit) {
   TmuxSession tmux;
   Player player(tmux);
-  player.LeaveTheShellsColours();
+  ForWine(player);
   StartAtRangeLine(tmux, player);
   player.Answer("x", 1);
   player.Answer(" ", 2);
@@ -136,7 +185,7 @@ TEST_P(WineTwoReads, EachReadAnswersTheNextWait) {
   const TwoReadKey& c = GetParam();
   TmuxSession tmux;
   Player player(tmux, c.rowsBefore < 0 ? 9 : 49, c.rowsBefore < 0 ? 9 : 49);
-  player.LeaveTheShellsColours();
+  ForWine(player);
   if (c.rowsBefore < 0) {
     Start(tmux, player);
     tmux.Type("9");
@@ -166,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, WineTwoReads, ::testing::ValuesIn(WineKeys()),
 TEST(WineResize, ASmallerWindowShowsTheNoticeAnswersNoKeyAndTheLargerOneTheExactPicture) {
   TmuxSession tmux;
   Player player(tmux);
-  player.LeaveTheShellsColours();
+  ForWine(player);
   StartAtRangeLine(tmux, player, {}, "", kResizedName);
   Screen before = player.Answer("kk", 2);
 
@@ -193,24 +242,64 @@ TEST(WineResize, ASmallerWindowShowsTheNoticeAnswersNoKeyAndTheLargerOneTheExact
   player.Quit();
 }
 
-TEST(WineInterrupt, CtrlCEndsWithTheInterruptStatusAndLeavesThePicture) {
+// Started from a shell whose buffer is taller than its window, with the
+// window scrolled back into the history: pick6 draws in a buffer of its own,
+// follows it when that is made taller and its window moved, and on exit the
+// user's buffer holds its history as it was, the sign-off on the line below
+// it (console_shell.cpp, which reads the buffer back).
+TEST(WineBuffer, TheUsersTallerBufferKeepsItsHistoryAndGetsTheSignOff) {
   TmuxSession tmux;
   Player player(tmux);
-  player.LeaveTheShellsColours();
+  ForWine(player);
+  tmux.StartCommand(kBeforeWine + "cp " + ShellQuote(PICK6_WINDOWS_EXE) + " " + kResizedName + " && " +
+                        ShellQuote(PICK6_WINE64) + " " + ShellQuote(PICK6_CONSOLE_SHELL_EXE) + " buffer.txt " +
+                        kResizedName + kAfterWine,
+                    WineEnvironment());
+  player.Until(CheckUpperPrompt);
+  WaitForRawPane(tmux);
+  player.EnterUpper("49\r", 49);
+  player.Answer("kk", 2);
+  // pick6's own buffer made 80 x 60, its window moved to rows 20-44: the
+  // picture is drawn whole where the window is.
+  ASSERT_NO_FATAL_FAILURE(ResizeConsole(80, 60, 20));
+  player.Answer("k", 3);
+  tmux.Type("q");
+  ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, 0));
+
+  std::vector<std::string> rows = Lines(tmux.ReadFile("buffer.txt"));
+  ASSERT_EQ(rows.size(), 60u) << tmux.ReadFile("buffer.txt");
+  for (int row = 0; row < 40; ++row) {
+    char history[32];
+    std::snprintf(history, sizeof history, "%d|history %02d|7", row, row + 1);
+    EXPECT_EQ(rows[static_cast<size_t>(row)], history);
+  }
+  EXPECT_TRUE(rows[40].starts_with("40|     " + std::string(kProgramTitle))) << rows[40];
+  EXPECT_TRUE(rows[40].ends_with("|f")) << rows[40] << ": not white on black";
+  for (int row = 41; row < 60; ++row) EXPECT_EQ(rows[static_cast<size_t>(row)], std::to_string(row) + "||7");
+}
+
+TEST(WineInterrupt, CtrlCEndsWithTheInterruptStatusAndGivesBackTheUsersBuffer) {
+  TmuxSession tmux;
+  Player player(tmux);
+  ForWine(player);
   StartAtRangeLine(tmux, player);
   player.Answer("kk", 2);
   tmux.SendKey("C-c");
   ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, kInterruptStatus));
   std::string shellLine = "[exit " + std::to_string(kInterruptStatus) + "]";
-  Screen screen = tmux.WaitFor([&](const Screen& s) { return s.Find(shellLine).has_value(); });
-  // The shell's line comes below the picture, which scrolls up a row.
-  EXPECT_EQ(screen.Text(24), RowWith(7, kKeepPrompt)) << screen.Dump();
-  EXPECT_EQ(CheckPickRow(screen, 2, 49), "");
-  EXPECT_TRUE(screen.At(1, 2).HasAttribute(kWhiteOnBlue));
-  ASSERT_TRUE(screen.Find(shellLine));
-  EXPECT_EQ(*screen.Find(shellLine), std::make_pair(1, 25));
-  // The shell's line is in whatever colours the console's host left the
-  // terminal in as it ended (LeaveTheShellsColours).
+  // The picture went with pick6's own buffer: the user's, which Wine's
+  // console starts blank, is back as it was, with the shell's line.
+  auto back = [&](const Screen& s) {
+    if (!s.Find(shellLine)) return false;
+    for (int row = 1; row <= s.height; ++row)
+      for (int column = 1; column <= s.width; ++column)
+        if (s.At(column, row).bg != kDefaultColour ||
+            (s.At(column, row).glyph != " " && row != s.Find(shellLine)->second))
+          return false;
+    return true;
+  };
+  Screen screen = tmux.WaitFor(back);
+  EXPECT_TRUE(back(screen)) << screen.Dump();
   EXPECT_TRUE(screen.cursorVisible);
 }
 
@@ -243,7 +332,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"StdoutIsAFile", 80, "> out", "pick6: standard output is not a console"},
                       Refusal{"StdinIsAFile", 80, "< /dev/null", "pick6: standard input is not a console"},
                       Refusal{"SaveInAMissingDirectory", 80, "--save missing/picks",
-                              "pick6: cannot append to 'missing/picks': No such file or directory"}),
+                              "pick6: cannot append to 'missing/picks': No such file or directory"},
+                      Refusal{"SaveToTheConsole", 80, "--save CON",
+                              "pick6: cannot append to 'CON': it is a terminal, where the rows would write over the "
+                              "picture"}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 // Wine under a frozen clock: its waits run on the monotonic clock, which
@@ -251,34 +343,51 @@ INSTANTIATE_TEST_SUITE_P(
 // one made by another version of it and updates it on every start.
 const std::vector<std::string> kFrozenWine = {"TZ=UTC0", "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1"};
 
-// Under a frozen clock and TZ=UTC0, the first screen of picks is what the
-// Linux build's --print gives for the same second, and so is the Windows
-// build's --print, in the same lines ending in LF.
-TEST(WineClock, AFrozenSecondSeedsTheRowsOfLinuxPrint) {
-  const std::string frozen = "2024-03-04 20:15:07";
-  const std::string faketime = ShellQuote(PICK6_FAKETIME) + " -f " + ShellQuote(frozen) + " ";
-  RunResult onLinux =
-      e2e::Run({"sh", "-c", "TZ=UTC0 exec " + faketime + TmuxSession::Pick6Command("--print 49 20")}, "/dev/null");
-  std::vector<std::string> rows = Lines(onLinux.output);
-  ASSERT_EQ(rows.size(), 20u) << onLinux.output;
+// Linux's and Windows' --print under the same frozen second and TZ; the
+// rows' lines, and the Windows run's status and raw output.
+struct PrintPair {
+  std::vector<std::string> linux;
+  RunResult windows;
+};
 
+PrintPair PrintOnBoth(const std::string& faketime, const std::string& tz) {
+  std::string zone = "TZ=" + ShellQuote(tz) + " ";
+  RunResult onLinux =
+      e2e::Run({"sh", "-c", zone + "exec " + faketime + TmuxSession::Pick6Command("--print 49 20")}, "/dev/null");
   RunResult windows =
       e2e::Run({"sh", "-c",
-                "TZ=UTC0 FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 WINEPREFIX=" + ShellQuote(PICK6_WINE_PREFIX) +
-                    " WINEDEBUG=-all " + faketime + ShellQuote(PICK6_WINE64) + " " + ShellQuote(PICK6_WINDOWS_EXE) +
-                    " --print 49 20"},
+                zone + "FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 " + WineShellVariables() + faketime +
+                    ShellQuote(PICK6_WINE64) + " " + ShellQuote(PICK6_WINDOWS_EXE) + " --print 49 20"},
                "/dev/null");
-  EXPECT_EQ(windows.status, 0);
-  EXPECT_EQ(Lines(windows.output), rows);
-  EXPECT_EQ(windows.output.find('\r'), std::string::npos) << "lines end in LF, as on Linux";
+  return PrintPair{Lines(onLinux.output), windows};
+}
+
+// Under a frozen clock, the rows of --print are the same on both builds for
+// the same TZ, which pick6 reads by its own rules on both, whatever the C
+// library would make of it; and under TZ=UTC0 the first screen of picks is
+// what Linux's --print gives for that second.
+TEST(WineClock, AFrozenSecondSeedsTheRowsOfLinuxPrint) {
+  const std::string frozen = "2024-07-04 20:15:07";
+  const std::string faketime = ShellQuote(PICK6_FAKETIME) + " -f " + ShellQuote(frozen) + " ";
+  for (const char* tz : {"Europe/Berlin", "America/New_York", "garbage", "EST5EDT", "JST-9"}) {
+    PrintPair rows = PrintOnBoth(faketime, tz);
+    ASSERT_EQ(rows.linux.size(), 20u) << tz;
+    EXPECT_EQ(rows.windows.status, 0) << tz;
+    EXPECT_EQ(Lines(rows.windows.output), rows.linux) << tz;
+  }
+  PrintPair rows = PrintOnBoth(faketime, "UTC0");
+  ASSERT_EQ(rows.linux.size(), 20u);
+  EXPECT_EQ(rows.windows.status, 0);
+  EXPECT_EQ(Lines(rows.windows.output), rows.linux);
+  EXPECT_EQ(rows.windows.output.find('\r'), std::string::npos) << "lines end in LF, as on Linux";
 
   TmuxSession tmux;
   Player player(tmux);
-  player.LeaveTheShellsColours();
+  ForWine(player);
   StartAtRangeLine(tmux, player, kFrozenWine, faketime);
   Screen screen = player.Answer(Repeat("k", 20), 20);
   for (int row = 3; row <= 22; ++row)
-    EXPECT_EQ(PickText(ReadPick(screen, row)), rows[static_cast<size_t>(row - 3)]) << "row " << row;
+    EXPECT_EQ(PickText(ReadPick(screen, row)), rows.linux[static_cast<size_t>(row - 3)]) << "row " << row;
   player.Quit();
 }
 
@@ -287,7 +396,7 @@ TEST(WineClock, AFrozenSecondSeedsTheRowsOfLinuxPrint) {
 TEST(WineSave, KeptRowsAreLinesAsOnLinux) {
   TmuxSession tmux;
   Player player(tmux);
-  player.LeaveTheShellsColours();
+  ForWine(player);
   tmux.StartCommand(WineCommand("--save picks"), WineEnvironment());
   player.Until(CheckUpperPrompt);
   WaitForRawPane(tmux);
@@ -310,13 +419,66 @@ TEST(WineSave, KeptRowsAreLinesAsOnLinux) {
   }
 }
 
+// --save takes any name as typed, and a device that is not a console as
+// Linux takes /dev/null: the rows kept, status 0, nothing on standard error.
+struct SaveTarget {
+  const char* name;
+  const char* file;  // as typed
+  bool created;      // a file of that name holds the rows afterwards
+  friend std::ostream& operator<<(std::ostream& out, const SaveTarget& c) { return out << c.name; }
+};
+
+class WineSaveTo : public ::testing::TestWithParam<SaveTarget> {};
+
+TEST_P(WineSaveTo, KeepsTheRowsAndEndsWell) {
+  const SaveTarget& c = GetParam();
+  TmuxSession tmux;
+  Player player(tmux);
+  ForWine(player);
+  // Wine reads the command line in the locale's character set.
+  tmux.StartCommand(WineCommand("--save " + ShellQuote(c.file) + " 2> err"), WineEnvironment({"LANG=C.UTF-8"}));
+  player.Until(CheckUpperPrompt);
+  WaitForRawPane(tmux);
+  player.EnterUpper("49\r", 49);
+  player.Answer("k", 1);
+  player.Answer("k", 2);
+  Screen screen = player.Answer("k", 3);  // two rows kept
+  player.Quit();
+  EXPECT_EQ(tmux.ReadFile("err"), "");
+  if (!c.created) return;
+  std::vector<std::string> lines = Lines(tmux.ReadFile(c.file));
+  ASSERT_EQ(lines.size(), 2u);
+  for (size_t i = 0; i < lines.size(); ++i)
+    EXPECT_TRUE(lines[i].ends_with("\t1-49\t" + PickText(ReadPick(screen, 3 + static_cast<int>(i))))) << lines[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, WineSaveTo,
+                         ::testing::Values(SaveTarget{"Nul", "NUL", false}, SaveTarget{"NameOutsideTheAnsiCodePage",
+                                                                                       "\xCE\xA9"
+                                                                                       "caf\xC3\xA9-\xE4\xB8\xAD.txt",
+                                                                                       true}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
+// A reader that closes the pipe ends --print quietly, with SIGPIPE's status
+// as on Linux.
+TEST(WinePrint, AReaderThatLeavesEndsTheRowsQuietly) {
+  TmuxSession tmux;
+  tmux.StartCommand("(" + WineShellVariables() + ShellQuote(PICK6_WINE64) + " " + ShellQuote(PICK6_WINDOWS_EXE) +
+                        " --print 49 1000000 2> err; echo $? > print-status) | head -1 > first; exit 0",
+                    {});
+  ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, 0));
+  EXPECT_EQ(tmux.ReadFile("print-status"), "141\n");
+  EXPECT_EQ(tmux.ReadFile("err"), "");
+  EXPECT_EQ(Lines(tmux.ReadFile("first")).size(), 1u);
+}
+
 // One console write per frame that changes anything, counted by the
 // program itself (PICK6_CONSOLE_WRITES): a key costs one call, not a repaint.
 TEST(WineWrites, OnePerFrame) {
   TmuxSession tmux;
   tmux.StartCommand(WineCommand("2> stats"), WineEnvironment({"PICK6_CONSOLE_WRITES=1"}));
   Player player(tmux);
-  player.LeaveTheShellsColours();
+  ForWine(player);
   player.Until(CheckUpperPrompt);
   WaitForRawPane(tmux);
   player.EnterUpper("49\r", 49);

@@ -226,11 +226,19 @@ function report(text) {
   console.warn(text);
 }
 
+// The browser's current zone as a TZ of pick6's form: three letters and the
+// whole hours west of UTC. The program reads TZ by its own rules, as on
+// Linux, so a page without ?TZ= gives the rows that --print gives under
+// the TZ of the browser's zone.
+function browserZone() {
+  return `UTC${Math.round(new Date().getTimezoneOffset() / 60)}`;
+}
+
 function start() {
   term.reset();
   run = newRun();
   delete document.documentElement.dataset.pick6Status;
-  const zone = new URLSearchParams(location.search).get('TZ');
+  const zone = new URLSearchParams(location.search).get('TZ') ?? browserZone();
   const kept = storageUsable();
   download.disabled = !kept;
   if (!kept) report('This page may not use the browser\'s storage here: kept rows are not saved.');

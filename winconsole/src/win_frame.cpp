@@ -25,8 +25,9 @@ bool UpdateRow(const DeviceScreen& grid, int row, int columns, uint16_t outsideA
   int last = -1;
   for (int column = 0; column < columns; ++column) {
     WinCell wanted = Wanted(grid, column, row, outsideAttribute);
-    if (front->valid && front->cells[row][column] == wanted) continue;
-    front->cells[row][column] = wanted;
+    WinCell& shown = WinFrontCell(*front, column, row);
+    if (front->valid && shown == wanted) continue;
+    shown = wanted;
     if (first < 0) first = column;
     last = column;
   }
@@ -48,14 +49,25 @@ void AddSpan(WinPlan* plan, const WinRect& span) {
   plan->rects[plan->count++] = span;
 }
 
+// Gives front the window's size, clipped to the grid's maximum; a new size
+// leaves it not valid.
+void Fit(WinFront* front, int* columns, int* rows) {
+  *columns = std::clamp(*columns, 0, kDeviceMaxColumns);
+  *rows = std::clamp(*rows, 0, kDeviceMaxRows);
+  if (front->columns == *columns && front->rows == *rows) return;
+  front->columns = *columns;
+  front->rows = *rows;
+  front->cells.resize(static_cast<size_t>(*columns * *rows));
+  front->valid = false;
+}
+
 }  // namespace
 
 void WinFrameInvalidate(WinFront* front) { front->valid = false; }
 
 void WinFramePlan(const DeviceScreen& grid, int columns, int rows, uint16_t outsideAttribute, WinFront* front,
                   WinPlan* plan) {
-  columns = std::clamp(columns, 0, kDeviceMaxColumns);
-  rows = std::clamp(rows, 0, kDeviceMaxRows);
+  Fit(front, &columns, &rows);
   plan->count = 0;
   for (int row = 0; row < rows; ++row) {
     WinRect span{};
@@ -65,11 +77,10 @@ void WinFramePlan(const DeviceScreen& grid, int columns, int rows, uint16_t outs
 }
 
 void WinFrameNotice(const char* text, int columns, int rows, uint16_t attribute, WinFront* front, WinPlan* plan) {
-  columns = std::clamp(columns, 0, kDeviceMaxColumns);
-  rows = std::clamp(rows, 0, kDeviceMaxRows);
-  for (int row = 0; row < rows; ++row) std::fill_n(front->cells[row], columns, WinBlankCell(attribute));
+  Fit(front, &columns, &rows);
+  std::fill(front->cells.begin(), front->cells.end(), WinBlankCell(attribute));
   for (int column = 0; rows > 0 && column < columns && text[column] != '\0'; ++column)
-    front->cells[0][column].character = static_cast<uint8_t>(text[column]);
+    WinFrontCell(*front, column, 0).character = static_cast<uint8_t>(text[column]);
   plan->count = 0;
   if (columns > 0 && rows > 0) plan->rects[plan->count++] = WinRect{0, 0, columns - 1, rows - 1};
   front->valid = false;
@@ -79,3 +90,5 @@ bool WinPlanSpansRows(const WinPlan& plan) {
   if (plan.count == 0) return false;
   return plan.count > 1 || plan.rects[0].bottom > plan.rects[0].top;
 }
+
+int WinBandRows(int width, int maxCells) { return std::max(1, maxCells / std::max(width, 1)); }

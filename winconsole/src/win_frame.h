@@ -4,6 +4,9 @@
 // console.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "device.h"
 #include "win_cells.h"
 
@@ -24,12 +27,24 @@ struct WinRect {
   bool operator==(const WinRect&) const = default;
 };
 
-// What the console's window is known to show, over at most the grid's
-// maximum size: a window larger than that shows the rest as it stands.
+// What the console's window is known to show, over the window's size
+// clipped to the grid's maximum (a window larger than that shows the rest
+// as it stands). Its cells are allocated for the window by the frame that
+// first meets that size, so that a small window costs little.
 struct WinFront {
   bool valid;  // false: unknown, the next frame writes every cell
-  WinCell cells[kDeviceMaxRows][kDeviceMaxColumns];
+  int columns;
+  int rows;
+  std::vector<WinCell> cells;  // row by row, columns cells a row
 };
+
+// The front's cell at (column, row), inside its size.
+inline WinCell& WinFrontCell(WinFront& front, int column, int row) {
+  return front.cells[static_cast<size_t>(row * front.columns + column)];
+}
+inline const WinCell& WinFrontCell(const WinFront& front, int column, int row) {
+  return front.cells[static_cast<size_t>(row * front.columns + column)];
+}
 
 // A frame's rectangles, top to bottom and not overlapping; each holds at
 // least one changed cell.
@@ -43,7 +58,8 @@ struct WinPlan {
 void WinFrameInvalidate(WinFront* front);
 
 // Sets front to what a window of columns x rows (clipped to the grid's
-// maximum size) must show for grid: each grid cell as WinCellFromDevice
+// maximum size; a front of another size is resized and so not valid) must
+// show for grid: each grid cell as WinCellFromDevice
 // gives it, and every cell of the window outside the grid blank in
 // outsideAttribute. Stores in plan the rectangles to write, after which the
 // window shows front: none when nothing changed; the whole window when
@@ -64,3 +80,14 @@ void WinFrameNotice(const char* text, int columns, int rows, uint16_t attribute,
 // Whether the plan's rectangles reach over more than one row, the frames
 // during which the cursor is hidden.
 bool WinPlanSpansRows(const WinPlan& plan);
+
+// Cells one WriteConsoleOutputW takes at most. Older consoles refuse a call
+// whose cells pass about 64 KB (a CHAR_INFO is 4 bytes), so a rectangle is
+// written in bands of whole rows of at most this many cells, and a band
+// that is refused is tried once more in bands of at most kWinRetryCells.
+constexpr int kWinWriteCells = 8192;
+constexpr int kWinRetryCells = 1024;
+
+// The rows of a rectangle width cells wide that one band of at most
+// maxCells cells holds: at least one, whatever the width.
+int WinBandRows(int width, int maxCells);

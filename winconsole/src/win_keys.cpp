@@ -1,7 +1,9 @@
-// The key-record table: virtual-key codes and scan codes to PC keystrokes.
+// The key-record table: virtual-key codes and scan codes to PC keystrokes,
+// with the PC's modified codes from the codec's one table.
 #include "win_keys.h"
 
 #include "glyphs.h"
+#include "keys.h"
 
 namespace {
 
@@ -26,63 +28,104 @@ constexpr PcKey kPcKeys[] = {
     {0x78, 0x43, 0},   {0x79, 0x44, 0},   {0x7A, 0x57, 0},   {0x7B, 0x58, 0},   // F9-F12
 };
 
-// Keys that put nothing in the PC keyboard's buffer: Shift, Ctrl, Alt,
-// Pause, Caps Lock, Print Screen, the Windows keys, Num Lock, Scroll Lock,
-// and the left and right forms of Shift, Ctrl and Alt.
-constexpr uint16_t kSilentKeys[] = {
-    0x10, 0x11, 0x12, 0x13, 0x14, 0x2C, 0x5B, 0x5C,
-    0x90, 0x91, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5,
-};
+// The make codes of the keypad's digit keys (7 8 9, 4 5 6, 1 2 3, 0),
+// which carry Home, the arrows, Page Up and Down, End and Insert without
+// Num Lock.
+constexpr uint8_t kKeypadDigitScans[] = {0x47, 0x48, 0x49, 0x4B, 0x4C, 0x4D, 0x4F, 0x50, 0x51, 0x52};
 // clang-format on
 
+constexpr uint16_t kVkDigitTwo = 0x32;  // the key of Ctrl-@
+constexpr uint16_t kVkNumpad0 = 0x60;   // VK_NUMPAD0-VK_NUMPAD9, with Num Lock on
+constexpr uint16_t kVkNumpad9 = 0x69;
 constexpr uint8_t kMakeF11 = 0x57;
 constexpr uint8_t kMakeF12 = 0x58;
+constexpr uint16_t kHighSurrogateFirst = 0xD800;
+constexpr uint16_t kLowSurrogateFirst = 0xDC00;
+constexpr uint16_t kLowSurrogateLast = 0xDFFF;
 
-const PcKey* FindPcKey(uint16_t virtualKey) {
+constexpr uint32_t kAlt = kWinLeftAltPressed | kWinRightAltPressed;
+constexpr uint32_t kCtrl = kWinLeftCtrlPressed | kWinRightCtrlPressed;
+
+const PcKey* FindByVirtualKey(uint16_t virtualKey) {
   for (const PcKey& pcKey : kPcKeys)
     if (pcKey.virtualKey == virtualKey) return &pcKey;
   return nullptr;
 }
 
-bool IsSilent(uint16_t virtualKey) {
-  for (uint16_t silent : kSilentKeys)
-    if (silent == virtualKey) return true;
+// A key without a character by its make code alone, for an event that
+// names no virtual key.
+const PcKey* FindByScan(uint16_t scan) {
+  for (const PcKey& pcKey : kPcKeys)
+    if (pcKey.character == 0 && pcKey.scan == scan) return &pcKey;
+  return nullptr;
+}
+
+bool Held(const WinKeyEvent& event, uint32_t keys) { return (event.controlKeyState & keys) != 0; }
+
+// Alt, not AltGr (which the console reports as right Alt with left Ctrl).
+bool AltAlone(const WinKeyEvent& event) { return Held(event, kAlt) && !Held(event, kCtrl); }
+
+// Alt held with a keypad digit key: a character being composed.
+bool Composing(const WinKeyEvent& event) {
+  if (!AltAlone(event) || Held(event, kWinEnhancedKey)) return false;
+  if (event.virtualKeyCode >= kVkNumpad0 && event.virtualKeyCode <= kVkNumpad9) return true;
+  for (uint8_t scan : kKeypadDigitScans)
+    if (event.virtualScanCode == scan) return true;
   return false;
+}
+
+int Modifiers(const WinKeyEvent& event) {
+  int modifiers = 0;
+  if (Held(event, kWinShiftPressed)) modifiers |= kKeyShift;
+  if (Held(event, kCtrl)) modifiers |= kKeyCtrl;
+  if (Held(event, kAlt)) modifiers |= kKeyAlt;
+  return modifiers;
 }
 
 int Repeats(const WinKeyEvent& event) { return event.repeatCount == 0 ? 1 : event.repeatCount; }
 
-// The keystroke of a typed character; 0 when code page 437 has no byte for it.
-int CharacterKey(const WinKeyEvent& event, DeviceKey* key) {
-  int byte = GlyphFromCodePoint(event.character);
-  if (byte < 0) return 0;
-  *key = DeviceKey{static_cast<uint8_t>(byte), 0};
-  return Repeats(event);
+int Give(DeviceKey* key, uint8_t charCode, uint8_t scanCode, int repeats) {
+  *key = DeviceKey{charCode, scanCode};
+  return repeats;
 }
 
-// The PC's code for the BIOS's F11 and F12, which differ from their make codes.
-uint8_t BiosScan(uint8_t scan) {
-  if (scan == kMakeF11) return kWinScanF11;
-  if (scan == kMakeF12) return kWinScanF12;
-  return scan;
+// The keystroke of a typed character; withModifiers applies the PC's codes
+// for Alt and Shift-Tab.
+int CharacterKey(const WinKeyEvent& event, uint16_t character, bool withModifiers, DeviceKey* key) {
+  int repeats = Repeats(event);
+  if (character >= kHighSurrogateFirst && character < kLowSurrogateFirst) return 0;  // its low half is the key
+  if (character >= kLowSurrogateFirst && character <= kLowSurrogateLast) return Give(key, kKeyNoGlyph, 0, repeats);
+  if (withModifiers && character < 0x80) {
+    if (AltAlone(event))
+      if (uint8_t scan = KeyPcAltScan(static_cast<uint8_t>(character))) return Give(key, 0x00, scan, repeats);
+    if (character == 9 && Held(event, kWinShiftPressed) && !Held(event, kAlt | kCtrl))
+      return Give(key, 0x00, kScanShiftTab, repeats);
+  }
+  int byte = GlyphFromCodePoint(character);
+  return Give(key, byte < 0 ? kKeyNoGlyph : static_cast<uint8_t>(byte), 0, repeats);
+}
+
+// The BIOS's codes for F11 and F12, which differ from their make codes.
+uint8_t BiosScan(uint8_t make) {
+  if (make == kMakeF11) return kScanF11;
+  if (make == kMakeF12) return kScanF12;
+  return make;
 }
 
 }  // namespace
 
 int WinKeyFromEvent(const WinKeyEvent& event, DeviceKey* key) {
-  if (!event.keyDown) return event.virtualKeyCode == kWinVkMenu && event.character != 0 ? CharacterKey(event, key) : 0;
-  if (IsSilent(event.virtualKeyCode)) return 0;
-  if (event.character != 0) return CharacterKey(event, key);
-  const PcKey* pcKey = FindPcKey(event.virtualKeyCode);
-  if (pcKey != nullptr && pcKey->character != 0) {
-    *key = DeviceKey{pcKey->character, 0};
-    return Repeats(event);
-  }
-  // The console's scan codes are make codes of set 1, at most 0x7F; a
-  // larger one is no PC key.
-  uint16_t scan = event.virtualScanCode != 0 ? event.virtualScanCode : (pcKey != nullptr ? pcKey->scan : 0);
-  if (scan == 0 || scan > 0x7F) return 0;
-  uint8_t prefix = (event.controlKeyState & kWinEnhancedKey) != 0 ? 0xE0 : 0x00;
-  *key = DeviceKey{prefix, BiosScan(static_cast<uint8_t>(scan))};
-  return Repeats(event);
+  if (!event.keyDown)
+    return event.virtualKeyCode == kWinVkMenu && event.character != 0 ? CharacterKey(event, event.character, false, key)
+                                                                      : 0;
+  if (Composing(event)) return 0;
+  if (event.character != 0) return CharacterKey(event, event.character, true, key);
+  if (event.virtualKeyCode == kVkDigitTwo && Held(event, kCtrl) && !Held(event, kAlt))
+    return Give(key, 0x00, kScanCtrlAt, Repeats(event));
+  const PcKey* pcKey =
+      event.virtualKeyCode != 0 ? FindByVirtualKey(event.virtualKeyCode) : FindByScan(event.virtualScanCode);
+  if (pcKey == nullptr) return 0;  // a dead key, a modifier, a lock key, ...
+  if (pcKey->character != 0) return CharacterKey(event, pcKey->character, true, key);
+  uint8_t prefix = Held(event, kWinEnhancedKey) ? 0xE0 : 0x00;
+  return Give(key, prefix, KeyPcScan(BiosScan(pcKey->scan), Modifiers(event)), Repeats(event));
 }

@@ -111,7 +111,7 @@ class Player {
   void Quit(const std::string& key = "Q", const std::string& shellText = "[exit 0]") {
     tmux_.Type(key);
     ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux_, 0));
-    Until([&](const Screen& s) { return CheckSignedOff(s, shellText, shellInDefaultColours_); });
+    Until([&](const Screen& s) { return CheckSignedOff(s, shellText, shellInDefaultColours_, signOffRow_); });
   }
 
   // A TwoReadKey case from the wait for its first read: the rows kept
@@ -132,11 +132,17 @@ class Player {
   // after the shell has written.
   void LeaveTheShellsColours() { shellInDefaultColours_ = false; }
 
+  // The row the sign-off is left on after the quit: 2 where the picture
+  // stays on the terminal; where the program drew in a screen of its own
+  // and the user's comes back, the row below the user's last line.
+  void SignOffOnRow(int row) { signOffRow_ = row; }
+
  private:
   TmuxSession& tmux_;
   int rangeLimit_;
   int upper_;
   bool shellInDefaultColours_ = true;
+  int signOffRow_ = 2;
 };
 
 }  // namespace e2e

@@ -155,23 +155,30 @@ inline std::string CheckPicksWindow(const Screen& screen, int rangeLimit, int up
   return CheckAllCells(screen, kWhiteOnBlue);
 }
 
-// The black screen of the quit: the sign-off from (6, 2) and nothing else
-// of the program's, every cell white on black; the shell's next output
-// (`shellText`, by default the wrapper's "[exit 0]") starts row 3, in the
-// terminal's own colours unless shellInDefaultColours is false.
+// The black screen of the quit: the sign-off from (6, signOffRow), row 2
+// as the dialogue draws it, and nothing else of the program's, every cell
+// white on black; the shell's next output (`shellText`, by default the
+// wrapper's "[exit 0]") starts the row below, in the terminal's own colours
+// unless shellInDefaultColours is false. A sign-off on another row is one
+// carried into a user's screen of its own (the Windows console's buffer),
+// which may show its black as the terminal's own background.
 inline std::string CheckSignedOff(const Screen& screen, const std::string& shellText = "[exit 0]",
-                                  bool shellInDefaultColours = true) {
+                                  bool shellInDefaultColours = true, int signOffRow = 2) {
   int shellCells = static_cast<int>(shellText.size());
-  if (screen.Text(2, 6, kProgramTitle.size()) != kProgramTitle) return "no sign-off";
-  if (screen.Text(3, 1, shellCells) != shellText) return "the shell's line is not row 3";
-  if (shellInDefaultColours && screen.At(1, 3).bg != kDefaultColour) return "colours not reset";
+  int shellRow = signOffRow + 1;
+  if (screen.Text(signOffRow, 6, kProgramTitle.size()) != kProgramTitle) return "no sign-off";
+  if (screen.Text(shellRow, 1, shellCells) != shellText)
+    return "the shell's line is not row " + std::to_string(shellRow);
+  if (shellInDefaultColours && screen.At(1, shellRow).bg != kDefaultColour) return "colours not reset";
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column) {
-      bool shells = row == 3 && column <= shellCells;
-      if (!shells && !LooksLike(screen.At(column, row), kWhiteOnBlack))
+      bool shells = row == shellRow && column <= shellCells;
+      const Cell& cell = screen.At(column, row);
+      bool usersBlack = signOffRow != 2 && cell.bg == kDefaultColour &&
+                        (cell.glyph == " " || cell.fg == AnsiColour(kWhiteOnBlack & 0x0F));
+      if (!shells && !usersBlack && !LooksLike(cell, kWhiteOnBlack))
         return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") not white on black";
-      if (row != 2 && !shells && screen.At(column, row).glyph != " ")
-        return "row " + std::to_string(row) + " not blank";
+      if (row != signOffRow && !shells && cell.glyph != " ") return "row " + std::to_string(row) + " not blank";
     }
   return "";
 }
