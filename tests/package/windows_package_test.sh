@@ -118,8 +118,8 @@ flags=$(awk '/^build .*\.cpp\.obj: CXX_COMPILER/ { cxx = 1; next } /^build / { c
 if grep -v -e '-D_FORTIFY_SOURCE=2' <<<"$flags" | grep -q .; then fail "an object is compiled without _FORTIFY_SOURCE"; fi
 if grep -v -e '-O[23s]' <<<"$flags" | grep -q .; then fail "an object is compiled without optimisation"; fi
 
-# The packaged .exe runs.
-[[ $(sh "$source/tests/wine/wine_prefix.sh" run "${wine[@]}" "$exe" --version | tr -d '\r') == "pick6 $version" ]] ||
+# The packaged .exe runs: --version's first line names it.
+[[ $(sh "$source/tests/wine/wine_prefix.sh" run "${wine[@]}" "$exe" --version | tr -d '\r' | head -n 1) == "pick6 $version" ]] ||
   fail "the packaged pick6.exe's --version"
 
 ((failures == 0)) && echo "package $zip: the same bytes again, entries, notices and pick6.exe as expected"
