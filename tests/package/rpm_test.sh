@@ -11,8 +11,8 @@ build=$1 version=$2 source=$3
 work_in "$build"
 umask 002
 
-spec=$source/packaging/pick6.spec
-[[ $(awk '$1 == "Version:" {print $2}' "$spec") == "$version" ]] || fail "the spec's Version is not $version"
+recipe=$source/packaging/pick6.spec
+[[ $(awk '$1 == "Version:" {print $2}' "$recipe") == "$version" ]] || fail "pick6.spec's Version is not $version"
 
 top=$work/rpmbuild
 mkdir -p "$top/SOURCES" "$work/home"
@@ -20,7 +20,7 @@ copy_tree "$source" "$work/pick6-$version"
 tar -C "$work" -czf "$top/SOURCES/pick6-$version.tar.gz" "pick6-$version"
 # The packager is the builder's to name, as a build system does.
 if ! HOME=$work/home rpmbuild -ba --nodeps --define "_topdir $top" --define "_tmppath $TMPDIR" \
-  --define "packager pick6 authors <pick6@users.noreply.example.org>" "$spec" >"$work/rpmbuild.log" 2>&1; then
+  --define "packager pick6 authors <pick6@users.noreply.example.org>" "$recipe" >"$work/rpmbuild.log" 2>&1; then
   tail -n 40 "$work/rpmbuild.log" >&2
   fail "rpmbuild -ba failed"
   finish "the RPM packages"
@@ -35,7 +35,7 @@ source_rpm=$top/SRPMS/pick6-$version-1.src.rpm
 
 # rpmlint: no error. A local build is not signed: that is its publisher's.
 echo 'Filters = ["no-signature"]' >"$work/rpmlint.toml"
-lint=$(HOME=$work/home rpmlint -c "$work/rpmlint.toml" "$binary_rpm" "$source_rpm" "$spec" 2>&1) || true
+lint=$(HOME=$work/home rpmlint -c "$work/rpmlint.toml" "$binary_rpm" "$source_rpm" "$recipe" 2>&1) || true
 summary=$(tail -n 1 <<<"$lint")
 [[ $summary == *' 0 errors,'* ]] || fail "rpmlint:
 $lint"
