@@ -45,9 +45,14 @@ int BackendRefuse(const char* message);
 // terminal", "a console window"), columns x rows what it is.
 int BackendRefuseSize(const char* what, int columns, int rows);
 
-// Whether a write to standard output that failed with errno error failed
-// because nothing reads it any more: a pipe whose reader closed it.
-bool BackendReaderGone(int error);
+// What runs once the screen is given back, on every way out but a crash,
+// just before the process ends: start-up's report of what the run lost.
+using BackendEndHook = void (*)();
+
+// Keeps start-up's end hook (BackendStart's atEnd) for BackendRunEndHook.
+void BackendKeepEndHook(BackendEndHook atEnd);
+// Runs the hook kept, once only, should the hook itself end the run.
+void BackendRunEndHook();
 
 // Counts a failed read in *failedReads; true once there have been
 // kBackendMaxFailedReads in a row, when the run is to end. A read that
@@ -56,10 +61,6 @@ bool BackendReadFailed(int* failedReads);
 
 // ---- Implemented by each backend
 
-// What runs once the screen is given back, on every way out but a crash,
-// just before the process ends: start-up's report of what the run lost.
-using BackendEndHook = void (*)();
-
 // Gives start-up the command line as UTF-8 (Windows reads its own,
 // UTF-16, in place of the narrow one); elsewhere leaves it as it is.
 void BackendArguments(int* argc, char*** argv);
@@ -67,6 +68,10 @@ void BackendArguments(int* argc, char*** argv);
 // Makes standard output take the rows of --print byte for byte, with lines
 // that end in LF.
 void BackendRowsOutput();
+
+// Whether a write to standard output that failed with errno error failed
+// because nothing reads it any more: a pipe whose reader closed it.
+bool BackendReaderGone(int error);
 
 // Checks that standard input and output are a screen and keyboard the
 // dialogue can run on, of at least 80 x 25. Returns 0, or kExitUnusable

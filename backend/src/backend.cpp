@@ -2,13 +2,15 @@
 #include "backend.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 #include "status.h"
+
+namespace {
+
+BackendEndHook endHook = nullptr;  // start-up's, run once the screen is given back
+
+}  // namespace
 
 bool BackendTooSmall(int columns, int rows) { return columns < kBackendNeededColumns || rows < kBackendNeededRows; }
 
@@ -31,17 +33,13 @@ int BackendRefuseSize(const char* what, int columns, int rows) {
   return kExitUnusable;
 }
 
-bool BackendReaderGone(int error) {
-  if (error == EPIPE) return true;
-#ifdef _WIN32
-  // The C library reports a pipe that is being closed (ERROR_NO_DATA), or
-  // under Wine no longer connected, as EINVAL; the system's own error says
-  // what it was.
-  DWORD cause = GetLastError();
-  return cause == ERROR_NO_DATA || cause == ERROR_BROKEN_PIPE || cause == ERROR_PIPE_NOT_CONNECTED;
-#else
-  return false;
-#endif
-}
-
 bool BackendReadFailed(int* failedReads) { return ++*failedReads >= kBackendMaxFailedReads; }
+
+void BackendKeepEndHook(BackendEndHook atEnd) { endHook = atEnd; }
+
+void BackendRunEndHook() {
+  if (BackendEndHook atEnd = endHook) {
+    endHook = nullptr;
+    atEnd();
+  }
+}

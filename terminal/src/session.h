@@ -25,8 +25,7 @@ struct TermSession {
   // the crash handler only writes it.
   char* restore;
   size_t restoreSize;
-  bool noticeShown;      // the notice for a too small terminal is up, at the current size
-  BackendEndHook atEnd;  // start-up's, run once the terminal is restored
+  bool noticeShown;  // the notice for a too small terminal is up, at the current size
 };
 
 // The session of this process.

@@ -186,6 +186,7 @@ bool TermTooSmall() { return BackendTooSmall(session.columns, session.rows); }
 // POSIX gives the command line as bytes, and writes them as they are.
 void BackendArguments(int*, char***) {}
 void BackendRowsOutput() {}
+bool BackendReaderGone(int error) { return error == EPIPE; }
 
 int BackendCheck() {
   checked = false;
@@ -221,7 +222,7 @@ int BackendStart(BackendEndHook atEnd) {
   if (!session.restore) return BackendRefuse("not enough memory");
   std::memcpy(session.restore, output.bytes, output.size);
   session.restoreSize = output.size;
-  session.atEnd = atEnd;
+  BackendKeepEndHook(atEnd);
   if (SigStart(CrashRestore) != 0) return BackendRefuse("cannot set up signal handling");
   std::atexit(BackendRestore);
   session.utf8 = GlyphLocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
@@ -272,28 +273,16 @@ void BackendRestore() {
   TermLeaveRawMode();
 }
 
-namespace {
-
-// The terminal restored, then the end hook, once only should the hook
-// itself end the run.
-void FinishRun() {
-  BackendRestore();
-  if (BackendEndHook atEnd = session.atEnd) {
-    session.atEnd = nullptr;
-    atEnd();
-  }
-}
-
-}  // namespace
-
 void BackendEnd(int status) {
-  FinishRun();
+  BackendRestore();
+  BackendRunEndHook();
   std::exit(status);
 }
 
 void TermEndBySignal(int number) {
   session.endingBySignal = true;
-  FinishRun();
+  BackendRestore();
+  BackendRunEndHook();
   std::fflush(nullptr);
   SigDieBy(number);
   std::exit(ExitForSignal(number));  // only if the signal did not end the process

@@ -6,6 +6,7 @@
 // when they come), and decodes them as a terminal's.
 #include <emscripten/emscripten.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 
@@ -21,8 +22,7 @@ namespace {
 constexpr RenderTarget kWidget{kBackendNeededColumns, kBackendNeededRows, true, nullptr};
 
 struct WebSession {
-  bool active;           // the widget is ours and not yet given back
-  BackendEndHook atEnd;  // start-up's, run once the widget is given back
+  bool active;  // the widget is ours and not yet given back
   // What the widget shows, and the frame built for it: their room made at
   // start, for the widget's 80 x 25.
   RenderFront front;
@@ -96,6 +96,7 @@ void BackendArguments(int*, char***) {
   std::free(zone);
 }
 void BackendRowsOutput() {}
+bool BackendReaderGone(int error) { return error == EPIPE; }
 
 // The widget is always there, and always 80 x 25.
 int BackendCheck() { return 0; }
@@ -103,7 +104,7 @@ int BackendCheck() { return 0; }
 int BackendStart(BackendEndHook atEnd) {
   if (!RenderReserve(kWidget.columns, kWidget.rows, kBackendMaxBells, nullptr, &session.front, &session.output))
     return BackendRefuse("not enough memory for the picture");
-  session.atEnd = atEnd;
+  BackendKeepEndHook(atEnd);
   WebInputStart(&session.input);
   DevReset(kWidget.columns, kWidget.rows);
   DevSetCellsReadable(false);  // as on a terminal, which can't be asked for a cell
@@ -135,9 +136,6 @@ void BackendRestore() {
 
 void BackendEnd(int status) {
   BackendRestore();
-  if (BackendEndHook atEnd = session.atEnd) {
-    session.atEnd = nullptr;
-    atEnd();
-  }
+  BackendRunEndHook();
   for (;;) PageEnd(status);
 }

@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -52,7 +53,6 @@ struct ConsoleRun {
   long failedWrites;  // writes refused twice, said at the end
   DWORD writeError;   // the first of them's error
   WinCounters counters;
-  BackendEndHook atEnd;  // start-up's, run once the console is given back
 };
 
 ConsoleRun run;
@@ -378,6 +378,15 @@ void BackendArguments(int* argc, char*** argv) {
 // CR LF.
 void BackendRowsOutput() { _setmode(_fileno(stdout), _O_BINARY); }
 
+// The C library reports a pipe that is being closed (ERROR_NO_DATA), or
+// under Wine no longer connected, as EINVAL; the system's own error says
+// what it was.
+bool BackendReaderGone(int error) {
+  if (error == EPIPE) return true;
+  DWORD cause = GetLastError();
+  return cause == ERROR_NO_DATA || cause == ERROR_BROKEN_PIPE || cause == ERROR_PIPE_NOT_CONNECTED;
+}
+
 int BackendCheck() {
   checked = false;
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
@@ -417,7 +426,7 @@ int BackendStart(BackendEndHook atEnd) {
   if (run.ctrlEvent == nullptr || !SetConsoleCtrlHandler(OnCtrl, TRUE))
     return BackendRefuse("cannot set up Ctrl-C handling");
   WinCountersStart(&run.counters);
-  run.atEnd = atEnd;
+  BackendKeepEndHook(atEnd);
   Repaint();
   std::atexit(BackendRestore);
   if (!SetConsoleActiveScreenBuffer(run.output)) return BackendRefuse("cannot show a screen buffer in the console");
@@ -464,10 +473,6 @@ void BackendRestore() {
 
 void BackendEnd(int status) {
   BackendRestore();
-  // Once only, should the hook itself end the run.
-  if (BackendEndHook atEnd = run.atEnd) {
-    run.atEnd = nullptr;
-    atEnd();
-  }
+  BackendRunEndHook();
   std::exit(status);
 }
