@@ -6,9 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "render_colour.h"
 #include "render_erase.h"
-#include "render_frame.h"
 
 namespace {
 
@@ -45,7 +43,7 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
     for (int column = 0; column < end;) {
       if (!RenderNeedsDrawing(f, column, row)) {
         ++column;
-      } else if (f.erases && RenderIsBlank(grid.cells[row][column].character, f.drawn)) {
+      } else if (f.erases && RenderIsBlank(grid.cells[row][column].character, f.glyphOf)) {
         column = RenderDrawBlanks(&f, column, row);
       } else {
         RenderDrawCell(&f, column, row);

@@ -6,18 +6,18 @@
 
 namespace {
 
-int BackgroundOf(const Frame& f, DeviceCell cell) { return RenderBackground(RenderShownOf(f, cell)); }
+int BackgroundOf(const Frame& f, DeviceCell cell) { return RenderBackground(RenderShown(f, cell.attribute)); }
 
 }  // namespace
 
 int RenderDrawBlanks(Frame* f, int column, int row) {
   const DeviceCell* line = f->grid->cells[row];
   const TerminalDescription& terminal = *f->terminal;
-  Drawn drawn = f->drawn;
+  GlyphTable glyphOf = f->glyphOf;
   int end = RenderRowEnd(*f, row);
   int background = BackgroundOf(*f, line[column]);
   int runEnd = column;
-  while (runEnd < end && RenderIsBlank(line[runEnd].character, drawn) && BackgroundOf(*f, line[runEnd]) == background)
+  while (runEnd < end && RenderIsBlank(line[runEnd].character, glyphOf) && BackgroundOf(*f, line[runEnd]) == background)
     ++runEnd;
   int last = column;
   for (int c = column; c < runEnd; ++c)
@@ -27,7 +27,7 @@ int RenderDrawBlanks(Frame* f, int column, int row) {
 
   int count = last - column + 1;
   bool toEdge = runEnd == f->target->columns;
-  const DescString& eraseLine = terminal.sent[kDescEl];
+  const DescSlice& eraseLine = terminal.sent[kDescEl];
   size_t eraseCells = RenderMoveExpansion(terminal, kDescEch, count).size();
   int lineCost = toEdge && eraseLine.size > 0 ? static_cast<int>(eraseLine.size) : kMoveNone;
   int cellsCost = eraseCells > 0 ? static_cast<int>(eraseCells) : kMoveNone;
@@ -80,7 +80,7 @@ int RenderClearAttribute(const Frame& f) {
     // A row of one cell throughout, as most of a picture's rows are, counts
     // at once: its cells equal their right-hand neighbours.
     if (end > 0 && std::memcmp(line, line + 1, static_cast<size_t>(end - 1) * sizeof(DeviceCell)) == 0) {
-      if (!RenderIsBlank(line[0].character, f.drawn)) continue;
+      if (!RenderIsBlank(line[0].character, f.glyphOf)) continue;
       int background = BackgroundOf(f, line[0]);
       if (counts[background] == 0) first[background] = line[0].attribute;
       counts[background] += end;
@@ -88,7 +88,7 @@ int RenderClearAttribute(const Frame& f) {
     }
     for (int column = 0; column < end; ++column) {
       DeviceCell cell = line[column];
-      if (!RenderIsBlank(cell.character, f.drawn)) continue;
+      if (!RenderIsBlank(cell.character, f.glyphOf)) continue;
       int background = BackgroundOf(f, cell);
       if (counts[background]++ == 0) first[background] = cell.attribute;
     }
@@ -110,7 +110,7 @@ int RenderBelowRow(const Frame& f, int* attribute) {
     bool blank = end == f.target->columns, changed = false;
     for (int column = 0; column < end && blank; ++column) {
       blank =
-          RenderIsBlank(line[column].character, f.drawn) && BackgroundOf(f, line[column]) == BackgroundOf(f, line[0]);
+          RenderIsBlank(line[column].character, f.glyphOf) && BackgroundOf(f, line[column]) == BackgroundOf(f, line[0]);
       changed = changed || RenderNeedsDrawing(f, column, row);
     }
     if (blank && changed) {

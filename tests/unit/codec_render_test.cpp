@@ -190,11 +190,13 @@ TEST_F(Render, ColourIsSentOnlyWhereItChanges) {
 TEST_F(Render, BrightIsBoldOnEightColours) {
   if (!On("linux")) GTEST_SKIP() << "the database lacks linux";
   std::string first = Frame();
-  EXPECT_NE(first.find("\x1b[m\x0f\x1b[1;37;44m"), std::string::npos) << "sgr0 as it is, then one SGR";
+  EXPECT_NE(first.find("\x1b[0;1;37;44m\x0f"), std::string::npos) << "sgr0's SGR joined with the colours, then its SI";
   Write(0, 3, "a", 0x1E);  // bright yellow: still bold
   Write(1, 3, "b", 0x17);  // grey: bold off
   Write(2, 3, "c", 0x9F);  // blinking bright white
-  EXPECT_EQ(Frame(), "\n\n\n\x1b[33ma\x1b[m\x0f\x1b[37;44mb\x1b[1;5mc\x1b[H");
+  EXPECT_EQ(Frame(),
+            "\n\n\n\x1b[33ma\x1b[0;37;44m\x0f"
+            "b\x1b[1;5mc\x1b[H");
   ExpectShowsGrid();
   EXPECT_TRUE(model_.Cell(0, 3).bold);
   EXPECT_FALSE(model_.Cell(1, 3).bold);
@@ -216,7 +218,7 @@ TEST_F(Render, SixteenColoursMapToAnsiWithRedAndBlueSwapped) {
       else if (!eight)
         sgr = "\x1b[" + std::to_string((colour < 8 ? 30 : 90) + kAnsi[colour & 7]) + "m";
       else if (colour < 8)
-        sgr = "\x1b[m\x0f\x1b[" + std::to_string(30 + kAnsi[colour]) + ";44m";
+        sgr = "\x1b[0;" + std::to_string(30 + kAnsi[colour]) + ";44m\x0f";
       else
         sgr = "\x1b[" + std::to_string(30 + kAnsi[colour & 7]) + "m";
       EXPECT_EQ(Frame(), "\n" + sgr + "x\x1b[H") << name << " foreground " << colour;
@@ -243,17 +245,23 @@ TEST_F(Render, BlinkIsBlinkAndEndedBySgr0) {
   EXPECT_FALSE(model_.Cell(1, 1).blink);
 }
 
-// Where setaf and setab are not plain SGRs, nothing is joined; where sgr0
-// is not, it goes out as it is and the colours after it in one SGR.
+// SGRs are joined where the strings are plain SGRs, or an SGR beside
+// strings that designate or shift a character set (xterm's sgr0), which go
+// where they stand; a string that holds anything else goes as it stands.
 TEST_F(Render, OnlyPlainSgrStringsAreJoined) {
   if (!On("xterm-256color")) GTEST_SKIP() << "the database lacks xterm-256color";
   ModelEntry entry = entry_;
-  entry.strings["setaf"] = "\x1b(B\x1b[3%p1%dm";
-  entry.strings["setab"] = "\x1b(B\x1b[4%p1%dm";
   entry.colors = 8;
+  entry.strings["setaf"] = "\x1b(B\x1b[3%p1%dm";
+  entry.strings["setab"] = "\x1b[4%p1%dm\x0f";
   OnEntry(entry);
-  EXPECT_NE(Frame().find("\x1b(B\x1b[m\x1b[1m\x1b(B\x1b[37m\x1b(B\x1b[44m"), std::string::npos)
-      << "each as it stands, in order";
+  EXPECT_NE(Frame().find("\x1b(B\x1b[0;1;37;44m\x1b(B\x0f"), std::string::npos) << "one SGR, the rest in order";
+  ExpectShowsGrid();
+  entry.strings["setaf"] = "\x1b[?5h\x1b[3%p1%dm";
+  entry.strings["setab"] = "\x1b[4%p1%dm\x1b[?5l";
+  OnEntry(entry);
+  EXPECT_NE(Frame().find("\x1b(B\x1b[0;1m\x1b[?5h\x1b[37m\x1b[44m\x1b[?5l"), std::string::npos)
+      << "sgr0 and bold joined, the colours as they stand";
   ExpectShowsGrid();
 }
 
@@ -439,8 +447,8 @@ TEST_F(Render, EntriesOfEveryLengthAndForm) {
        model_render::XtermDirect(*xterm),
        80,
        25,
-       {"\x1b[38:2::255:255:255m", "\x1b[44m"},
-       {"38:2::0:0:"}},
+       {"\x1b[38:2::255:255:255m", "\x1b[48:2::0:0:170m"},
+       {"\x1b[44m", "\x1b[34m"}},
       {"viewdata", model_render::Viewdata(), 40, 24, {"\x14", "\x11"}, {}},
       {"st52-color",
        model_render::St52Color(),
@@ -580,8 +588,8 @@ TEST_F(Render, BlankScreenOnATerminalThatErasesInColourIsOneClear) {
     const char* terminal;
     std::string bytes;
   } cases[] = {
-      {"xterm-256color", "\x1b[?25l\x1b[?7l\x1b(B\x1b[m\x1b[97;44m\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"},
-      {"linux", "\x1b[?25l\x1b[?1c\x1b[?7l\x1b[m\x0f\x1b[1;37;44m\x1b[H\x1b[J\x1b[?25h\x1b[?0c"},
+      {"xterm-256color", "\x1b[?25l\x1b[?7l\x1b(B\x1b[0;97;44m\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"},
+      {"linux", "\x1b[?25l\x1b[?1c\x1b[?7l\x1b[0;1;37;44m\x0f\x1b[H\x1b[J\x1b[?25h\x1b[?0c"},
   };
   for (const Case& c : cases) {
     if (!On(c.terminal)) continue;

@@ -438,7 +438,7 @@ TEST_F(TerminalSession, TheDescriptionShapesTheOutputAndTheRestore) {
           return crash ? ::testing::KilledBySignal(SIGSEGV)(status) : ExitedWithCode(12)(status);
         });
     // A blank grid: the cursor hidden, autowrap off, one erase in its colours.
-    EXPECT_THAT(run.shown, StartsWith("\x1b[?25l\x1b[?7l\x1b(B\x1b[m\x1b[37;40m\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"));
+    EXPECT_THAT(run.shown, StartsWith("\x1b[?25l\x1b[?7l\x1b(B\x1b[0;37;40m\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"));
     // sgr0 gives the default colours already; the cursor is known to be
     // shown only after a whole frame.
     EXPECT_THAT(run.shown, EndsWith(crash ? "\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[?7h" : "\x1b(B\x1b[m\x1b[?7h"));
