@@ -87,7 +87,8 @@ uint8_t KeySequenceScan(const uint8_t* sequence, int length, int modifiers) {
   if (!ss3 && final == 'Z') return kScanShiftTab;
   // The letter keys: CSI with no parameter or xterm's 1;m; SS3 with m
   // alone (older xterm) or 1;m. rxvt's lower-case finals are Shift with an
-  // arrow after CSI, Ctrl after SS3.
+  // arrow after CSI, Ctrl after SS3. Keypad 5 is E (xterm, st, kitty), or G
+  // after CSI (the Linux console, and with xterm's modifiers mintty's).
   if (second >= 0) {
     if (first > 1) return 0;
     modifiers |= XtermModifiers(second);
@@ -108,6 +109,11 @@ uint8_t KeySequenceScan(const uint8_t* sequence, int length, int modifiers) {
     case 'D': scan = kScanLeft; break;
     case 'H': scan = kScanHome; break;
     case 'F': scan = kScanEnd; break;
+    case 'E': scan = kScanKeypad5; break;
+    case 'G':
+      if (ss3) return 0;
+      scan = kScanKeypad5;
+      break;
     case 'P':
     case 'Q':
     case 'R':
