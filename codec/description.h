@@ -162,9 +162,8 @@ TerminalDescription DescUnusable();
 
 // The built-in dialect, xterm-compatible, for a terminal without a
 // description: an entry of xterm's own strings (cup, home, hpa, vpa, the
-// relative moves, sixteen colours, sgr0, op, bold, blink, el, ed, clear,
-// rmam and smam), with am and xenl, no bce and no cursor hiding. Made on
-// the first call.
+// relative moves, sixteen colours, sgr0, op, bold, blink, el, ed, clear),
+// with am and xenl, no bce and no cursor hiding. Made on the first call.
 const TerminalDescription& DescBuiltIn();
 
 // Makes terminal one without colours: everything drawn in the terminal's

@@ -124,8 +124,10 @@ bool IsLineFeed(const TerminalDescription& d, const DescSlice& s) { return DescB
 
 void Prepare(TerminalDescription* d, const DescEntry& entry) {
   for (int cap = kDescFirstFixed; cap < kDescCapabilities; ++cap) d->sent[cap] = Unpadded(d, cap);
-  // Without am there is no autowrap to turn off, nor to turn back on.
-  if (!d->autowrap) d->sent[kDescRmam] = d->sent[kDescSmam] = DescSlice{};
+  // Autowrap is turned off only where writing the last column wraps at
+  // once: with xenl the cursor waits there, and the bottom-right cell is
+  // written without a scroll. Without am there is none to turn off.
+  if (!d->autowrap || d->wrapDeferred) d->sent[kDescRmam] = d->sent[kDescSmam] = DescSlice{};
   KeepPair(d, kDescRmam, kDescSmam);
   KeepPair(d, kDescCivis, kDescCnorm);
   KeepPair(d, kDescSmir, kDescRmir);

@@ -36,8 +36,6 @@ constexpr BuiltInString kBuiltInStrings[] = {
     {"el", "\x1b[K"},
     {"ed", "\x1b[J"},
     {"clear", "\x1b[H\x1b[2J"},
-    {"rmam", "\x1b[?7l"},
-    {"smam", "\x1b[?7h"},
 };
 
 int BuiltInFlag(const char* name) { return std::strcmp(name, "am") == 0 || std::strcmp(name, "xenl") == 0 ? 1 : 0; }

@@ -10,6 +10,15 @@
 
 namespace {
 
+// Puts bytes before all the frame has so far.
+void PutFirst(Frame* f, std::string_view bytes) {
+  size_t size = f->size;
+  RenderAppendBytes(f, bytes);
+  if (!f->out || f->overflow) return;
+  std::memmove(f->out->bytes + bytes.size(), f->out->bytes, size);
+  std::memcpy(f->out->bytes, bytes.data(), bytes.size());
+}
+
 // Builds the frame, from the erase that first says; returns its size, and
 // fills out unless it is null. Only counting, it stops once the count is
 // past limit, which the way it is compared with has beaten.
@@ -18,12 +27,8 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
   Frame f = RenderMakeFrame(&grid, front, target, out);
   const TerminalDescription& terminal = *f.terminal;
   if (f.repaint) RenderInvalidate(front);
-  bool hide = terminal.sent[kDescCivis].size > 0 && plan.changedRows > 1;
-  if (hide) {
-    RenderAppendString(&f, terminal.sent[kDescCivis]);
-    front->cursorShown = false;
-  }
-  // The grid wraps itself; the terminal must not.
+  // The grid wraps itself; a terminal that wraps as soon as its last
+  // column is written must not.
   if (f.repaint) RenderAppendString(&f, terminal.sent[kDescRmam]);
   if (f.repaint && RenderHasOutside(f)) {
     RenderDefaultColours(&f);
@@ -55,10 +60,19 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
   if (f.columns > 0 && f.rows > 0) {
     int column = std::clamp(grid.cursorColumn, 0, f.columns - 1);
     int row = std::clamp(grid.cursorRow, 0, f.rows - 1);
-    // A move alone: cells re-sent only to reach a cell that is drawn.
-    RenderMoveCursor(&f, column, row, false);
+    // Writing the few cells up to its place may bring the cursor there;
+    // where it must be moved instead, it would be seen going back from the
+    // cells written, so it is hidden while they are: the hide goes first.
+    bool moves = !RenderResendTo(&f, column, row);
+    if (moves && plan.changedRows > 1 && terminal.sent[kDescCivis].size > 0 && !target.restoreFollows) {
+      PutFirst(&f, DescBytes(terminal, terminal.sent[kDescCivis]));
+      front->cursorShown = false;
+    }
+    if (moves) RenderMoveCursor(&f, column, row, false);
   }
-  if (hide) {
+  // Shown at the end of every frame, where nothing else is known of it;
+  // the restore shows it where it follows.
+  if (!front->cursorShown && !target.restoreFollows && terminal.sent[kDescCnorm].size > 0) {
     RenderAppendString(&f, terminal.sent[kDescCnorm]);
     front->cursorShown = true;
   }

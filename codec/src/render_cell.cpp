@@ -149,6 +149,12 @@ bool RenderResendGap(Frame* f, int column, int moveCost) {
   return true;
 }
 
+bool RenderResendTo(Frame* f, int column, int row) {
+  RenderFront* front = f->front;
+  if (front->cursorColumn == column && front->cursorRow == row) return true;
+  return front->cursorRow == row && RenderResendGap(f, column, RenderMoveFrom(*f, column, row).cost);
+}
+
 bool RenderMoveCursor(Frame* f, int column, int row, bool resend) {
   RenderFront* front = f->front;
   if (front->cursorColumn == column && front->cursorRow == row) return true;

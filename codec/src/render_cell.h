@@ -20,6 +20,11 @@ int RenderChangedRows(const Frame& f);
 // bytes than the move. Returns whether it did.
 bool RenderResendGap(Frame* f, int column, int moveCost);
 
+// Brings the cursor to (column, row) by re-sending the cells in between,
+// where it stands on that row, left of it, and that is cheaper than a move;
+// whether it stands there now (it may already).
+bool RenderResendTo(Frame* f, int column, int row);
+
 // Moves the terminal's cursor to (column, row) the cheapest way, with
 // resend re-sending the cells in between where that is shorter. False,
 // with nothing sent, where the entry gives no way there.

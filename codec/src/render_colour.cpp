@@ -73,15 +73,19 @@ int BackgroundColour(int attribute) { return RenderAnsiColor((attribute >> 4) & 
 void RenderColourChange(Frame* f, int from, int to) {
   const TerminalDescription& t = *f->terminal;
   if (t.colours == kDescNoColours) return;
-  bool resets = from < 0 || (Bold(t, from) && !Bold(t, to)) || (Blink(from) && !Blink(to));
+  // What from holds that to keeps: nothing where it is unknown, or the
+  // default colours (after sgr0 and op), or where to drops bold or blink,
+  // which only sgr0 turns off.
+  bool resets = from == -1 || (from >= 0 && ((Bold(t, from) && !Bold(t, to)) || (Blink(from) && !Blink(to))));
+  bool kept = from >= 0 && !resets;
   Joiner joiner{f, 0, {}};
   // The reset goes first, joined with the rest where they too are SGRs.
   if (resets) Add(&joiner, t.sent[kDescSgr0]);
-  if (Bold(t, to) && (resets || !Bold(t, from))) Add(&joiner, t.sent[kDescBold]);
-  if (Blink(to) && (resets || !Blink(from))) Add(&joiner, t.sent[kDescBlink]);
+  if (Bold(t, to) && !(kept && Bold(t, from))) Add(&joiner, t.sent[kDescBold]);
+  if (Blink(to) && !(kept && Blink(from))) Add(&joiner, t.sent[kDescBlink]);
   int foreground = ForegroundColour(t, to), background = BackgroundColour(to);
-  if (resets || ForegroundColour(t, from) != foreground) Add(&joiner, t.foreground[foreground]);
-  if (resets || BackgroundColour(from) != background) Add(&joiner, t.background[background]);
+  if (!kept || ForegroundColour(t, from) != foreground) Add(&joiner, t.foreground[foreground]);
+  if (!kept || BackgroundColour(from) != background) Add(&joiner, t.background[background]);
   Finish(&joiner);
 }
 

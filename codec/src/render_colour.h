@@ -14,7 +14,8 @@
 // attribute from (negative: unknown, or the default colours) to the shown
 // attribute to, sending only the parts that differ. Unknown colours start
 // from sgr0, which also clears bold, reverse and the like that a shell may
-// have left on. Nothing on a terminal without colours.
+// have left on; the default colours need none. Nothing on a terminal
+// without colours.
 void RenderColourChange(Frame* f, int from, int to);
 
 // Adds to f the bytes that give the terminal its own colours: sgr0, then

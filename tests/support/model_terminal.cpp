@@ -230,14 +230,12 @@ std::shared_ptr<const ModelTable> BuildTable(const ModelEntry& entry, int column
   fixed("cub1", {ModelOp::kLeft, 1});
   fixed("cuu1", {ModelOp::kUp, 1});
   fixed("cud1", {ModelOp::kDown, 1});
-  fixed("sgr0", {ModelOp::kReset});
-  fixed("op", {ModelOp::kDefaultColours});
-  fixed("bold", {ModelOp::kBold});
-  fixed("blink", {ModelOp::kBlink});
   // An SGR among character-set strings, as xterm's sgr0 ESC ( B ESC [ m is,
-  // may be joined to other SGRs, the rest going apart.
+  // may be joined to other SGRs, the rest going apart. sgr0's first, so
+  // that its reset is what a joined 0 means where op is ESC [ 0 m.
   for (const auto& [name, op] : {std::pair("sgr0", ModelOp::kReset), std::pair("op", ModelOp::kDefaultColours),
                                  std::pair("bold", ModelOp::kBold), std::pair("blink", ModelOp::kBlink)}) {
+    fixed(name, {op});
     std::string sgr;
     std::vector<std::string> charsets;
     if (!SplitSgr(Unpadded(format(name).c_str()), &sgr, &charsets) || charsets.empty()) continue;

@@ -90,8 +90,8 @@ TEST_F(TerminalDescriptionRead, FullEntryGivesEveryCapabilityReadyToSend) {
   EXPECT_EQ(Sent(d, kDescClear), "\x1b[H\x1b[2J");
   EXPECT_EQ(Sent(d, kDescEd), "\x1b[J");
   EXPECT_EQ(Sent(d, kDescEl), "\x1b[K");
-  EXPECT_EQ(Sent(d, kDescRmam), "\x1b[?7l");
-  EXPECT_EQ(Sent(d, kDescSmam), "\x1b[?7h");
+  EXPECT_EQ(Sent(d, kDescRmam), "") << "with xenl autowrap stays on";
+  EXPECT_EQ(Sent(d, kDescSmam), "");
   EXPECT_EQ(Sent(d, kDescCivis), "\x1b[?25l");
   EXPECT_EQ(Sent(d, kDescCnorm), "\x1b[?12l\x1b[?25h");
   EXPECT_EQ(Sent(d, kDescSgr0), "\x1b(B\x1b[m");
@@ -123,8 +123,8 @@ TEST_F(TerminalDescriptionRead, NoNameOrAnUnknownOneGivesTheBuiltInDialect) {
   const TerminalDescription& builtIn = DescBuiltIn();
   EXPECT_EQ(Format(builtIn, kDescCup), "\x1b[%i%p1%d;%p2%dH");
   EXPECT_EQ(Sent(builtIn, kDescHome), "\x1b[H");
-  EXPECT_EQ(Sent(builtIn, kDescRmam), "\x1b[?7l");
-  EXPECT_EQ(Sent(builtIn, kDescSmam), "\x1b[?7h");
+  EXPECT_EQ(Sent(builtIn, kDescRmam), "") << "with xenl autowrap stays on";
+  EXPECT_EQ(Sent(builtIn, kDescSmam), "");
   EXPECT_EQ(builtIn.colours, kDescSixteenColours);
   EXPECT_EQ(Foreground(builtIn, 7), "\x1b[37m");
   EXPECT_EQ(Foreground(builtIn, 15), "\x1b[97m");
@@ -369,7 +369,7 @@ TEST(TerminalDescriptionDatabase, ReadsTheEntriesPick6MeetsMost) {
   EXPECT_GT(xterm.formats[kDescSetaf].size, 50) << "setaf kept whole";
   EXPECT_EQ(xterm.colours, kDescSixteenColours);
   EXPECT_EQ(Foreground(xterm, 12), "\x1b[94m");
-  EXPECT_EQ(Sent(xterm, kDescRmam), "\x1b[?7l");
+  EXPECT_EQ(Sent(xterm, kDescRmam), "") << "with xenl autowrap stays on";
   EXPECT_GT(xterm.sent[kDescCnorm].size, 0);
 
   TerminalDescription screen = TermReadDescription("screen");
