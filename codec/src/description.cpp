@@ -178,6 +178,11 @@ TerminalDescription DescFromEntry(const DescEntry& entry) {
   d.colors = entry.number("colors") > 0 ? entry.number("colors") : 0;
   d.lines = entry.number("lines") > 0 ? entry.number("lines") : 0;
   d.columns = entry.number("cols") > 0 ? entry.number("cols") : 0;
+  // xterm's meta mode: the entries of xterm and of the terminals that take
+  // its private modes (mlterm, alacritty, ...). Where Alt sets the eighth
+  // bit by default, as in xterm and mlterm, the run asks for Escape.
+  const char* meta = entry.string("smm");
+  d.metaSendsEscape = meta && std::strcmp(meta, "\x1b[?1034h") == 0;
   for (int cap = 0; cap < kDescCapabilities; ++cap) {
     const char* text = entry.string(kNames[cap]);
     if (text && *text) d.formats[cap] = DescStore(&d, text);

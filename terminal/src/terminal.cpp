@@ -14,6 +14,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <string_view>
 
 #include "backend_port.h"
 #include "description.h"
@@ -37,17 +38,24 @@ struct TermSession {
   int rows;
   TerminalDescription description;  // read once at start
   // What gives the terminal back whatever it shows, made at start so that
-  // the crash handler only writes it.
+  // the crash handler only writes it; its last keyboardBackSize bytes give
+  // the keyboard's own setting back, for while the run holds it.
   char* restore;
   size_t restoreSize;
+  size_t keyboardBackSize;
+  // The keyboard's ask (RenderKeyboardAsk) due with the next frame.
+  std::string_view keyboardDue;
   // The signal that the run is ending by, 0 for none: no write waits for
   // the terminal any more.
   int endingSignal;
 };
 
 TermSession session;
-// Read by the crash handler, so a type it may safely read.
+// Read by the crash handler, so of a type it may safely read: whether to
+// restore, and whether the terminal holds the keyboard's ask, its own
+// setting saved, to be given back.
 volatile sig_atomic_t crashRestoreArmed = 0;
+volatile sig_atomic_t keyboardAsked = 0;
 RenderFront front;
 RenderOutput output;
 
@@ -70,6 +78,12 @@ void PutSettingsBack() {
   // by a signal on a terminal that takes nothing, what it has not taken of
   // the picture is dropped to make room for the restore.
   RenderRestore(&session.description, &front, &output);
+  std::string_view back = RenderKeyboardBack(&session.description);
+  if (keyboardAsked && output.size + back.size() <= output.capacity) {
+    std::memcpy(output.bytes + output.size, back.data(), back.size());
+    output.size += back.size();
+  }
+  keyboardAsked = 0;
   if (!Send(output.bytes, output.size) && session.endingSignal) {
     SysFlushQueue(session.output, TCOFLUSH);
     Send(output.bytes, output.size);
@@ -87,7 +101,7 @@ void PutSettingsBack() {
 void CrashRestore() {
   if (!crashRestoreArmed) return;
   const char* next = session.restore;
-  size_t left = session.restoreSize;
+  size_t left = session.restoreSize - (keyboardAsked ? 0 : session.keyboardBackSize);
   for (int waits = 0; left > 0 && waits < 10;) {
     ssize_t written = write(session.output, next, left);
     if (written > 0) {
@@ -203,10 +217,13 @@ bool MakeRoom() {
                      &output))
     return false;
   RenderRestore(&session.description, nullptr, &output);
-  session.restore = new (std::nothrow) char[output.size + 1];
+  std::string_view back = RenderKeyboardBack(&session.description);
+  session.restore = new (std::nothrow) char[output.size + back.size() + 1];
   if (!session.restore) return false;
   std::memcpy(session.restore, output.bytes, output.size);
-  session.restoreSize = output.size;
+  std::memcpy(session.restore + output.size, back.data(), back.size());
+  session.restoreSize = output.size + back.size();
+  session.keyboardBackSize = back.size();
   return true;
 }
 
@@ -215,6 +232,14 @@ bool CatchSignals() {
   if (SigStart(CrashRestore) != 0) return false;
   session.output = OpenOutput();
   RenderInvalidate(&front);
+  return true;
+}
+
+// Alt as Escape for the run, on a terminal that takes xterm's private
+// modes: asked with the first frame, given back by the restore that raw
+// mode's undo sends (and by the crash's).
+bool AskKeyboard() {
+  session.keyboardDue = RenderKeyboardAsk(&session.description, true);
   return true;
 }
 
@@ -252,6 +277,8 @@ int Suspend() {
   if (int ending = SigEnding()) return ending;
   SigStopSelf();
   EnterRawMode();
+  // The restore gave the keyboard back: the shell's setting is saved again.
+  session.keyboardDue = RenderKeyboardAsk(&session.description, true);
   return 0;
 }
 
@@ -263,8 +290,10 @@ PortWaited TakeSignals(PortInput* input) {
       if (int ending = Suspend()) return EndBy(ending, input);
     } else if (number == SIGCONT) {
       // Continued after a stop we didn't arrange: the shell may have reset
-      // the terminal meanwhile.
+      // the terminal meanwhile. The saved keyboard setting is still the
+      // shell's: the run's is only set again.
       EnterRawMode();
+      if (keyboardAsked) session.keyboardDue = RenderKeyboardAsk(&session.description, false);
     }
     // After a stop or a resize, the size is read again and all is drawn.
     RenderInvalidate(&front);
@@ -317,6 +346,7 @@ const PortSetting kPortSettings[] = {
     {"not enough memory", MakeRoom, nullptr},
     {"cannot set up signal handling", CatchSignals, nullptr},
     {"cannot set the terminal to raw mode", EnterRawMode, LeaveRawMode},
+    {nullptr, AskKeyboard, nullptr},
     {nullptr, ArmCrashRestore, LeavePicture},
 };
 const int kPortSettingCount = static_cast<int>(std::size(kPortSettings));
@@ -334,6 +364,11 @@ void PortSize(int* columns, int* rows) {
 
 bool PortDraw(const DeviceScreen& grid, const char* notice, int bells) {
   RenderTarget target{session.columns, session.rows, session.utf8, &session.description};
+  target.lead = session.keyboardDue;
+  if (!session.keyboardDue.empty()) {
+    keyboardAsked = 1;
+    session.keyboardDue = {};
+  }
   if (notice)
     RenderNotice(notice, bells, &front, target, &output);
   else

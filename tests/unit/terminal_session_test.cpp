@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "backend.h"
@@ -394,8 +395,9 @@ TEST_F(TerminalSession, PersistentReadErrorsFailReadsThenEndTheProgram) {
 }
 
 // A database that holds every name, each an xterm's entry, or an entry
-// without cup.
+// without cup; with or without xterm's meta mode.
 bool fakeHasCup = true;
+bool fakeHasMeta = false;
 TermEntryLookup FakeFound(const char*) { return kTermEntryFound; }
 int FakeNumber(const char* capability) { return std::strcmp(capability, "colors") == 0 ? 8 : -1; }
 int FakeFlag(const char* capability) {
@@ -408,6 +410,7 @@ const char* FakeString(const char* capability) {
       {"cnorm", "\x1b[?12l\x1b[?25h"}, {"sgr0", "\x1b(B\x1b[m"},   {"op", "\x1b[39;49m"}, {"setaf", "\x1b[3%p1%dm"},
       {"setab", "\x1b[4%p1%dm"}};
   if (!fakeHasCup && std::strcmp(capability, "cup") == 0) return nullptr;
+  if (fakeHasMeta && std::strcmp(capability, "smm") == 0) return "\x1b[?1034h";
   for (auto [name, value] : kStrings)
     if (std::strcmp(capability, name) == 0) return value;
   return nullptr;
@@ -415,9 +418,10 @@ const char* FakeString(const char* capability) {
 void FakeUnload() {}
 
 // In the child: TERM names an entry of the fake database.
-void UseFakeDatabase(bool hasCup) {
+void UseFakeDatabase(bool hasCup, bool hasMeta = false) {
   setenv("TERM", "pick6-test", 1);
   fakeHasCup = hasCup;
+  fakeHasMeta = hasMeta;
   TermSetEntryCalls(TermEntryCalls{FakeFound, FakeFlag, FakeNumber, FakeString, FakeUnload});
 }
 
@@ -443,6 +447,120 @@ TEST_F(TerminalSession, TheDescriptionShapesTheOutputAndTheRestore) {
     // sgr0 gives the default colours already; the cursor is known to be
     // shown only after a whole frame.
     EXPECT_THAT(run.shown, EndsWith(crash ? "\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[?7h" : "\x1b(B\x1b[m\x1b[?7h"));
+  }
+}
+
+// The times text occurs in shown.
+int Count(const std::string& shown, const std::string& text) {
+  int count = 0;
+  for (size_t at = shown.find(text); at != std::string::npos; at = shown.find(text, at + 1)) ++count;
+  return count;
+}
+
+// In the child: the terminal hangs up, which the next key read ends the
+// run at.
+[[noreturn]] void HangUp() {
+  Replace(&SysCalls::read, HungUpRead);
+  Replace(&SysCalls::poll, HungUpPoll);
+  DeviceKey key;
+  DevKbdCharIn(&key);
+  std::_Exit(14);
+}
+
+// A poll that types y at its first call: after the return from a stop,
+// whose restore drops what was typed before.
+int TypeOncePoll(pollfd* fds, nfds_t count, int timeoutMs) {
+  static bool typed = false;
+  if (!typed) Type("y");
+  typed = true;
+  return ::poll(fds, count, timeoutMs);
+}
+
+// On a terminal that takes xterm's private modes, Alt sends Escape for the
+// run: the terminal's own setting saved and the run's set with the first
+// frame, and the saved one put back after the restore on every way out;
+// after Ctrl-Z saved again, after a stop from outside only set again.
+TEST_F(TerminalSession, AltSendsEscapeForTheRunAndTheTerminalsOwnComesBackOnEveryWayOut) {
+  constexpr char kAsk[] = "\x1b[?1036s\x1b[?1036h";
+  constexpr char kBack[] = "\x1b[?1036r";
+  struct Way {
+    const char* name;
+    void (*end)();
+    std::function<bool(int)> ends;
+    int asks;  // the terminal's own setting saved, and given back, so often
+    int sets;  // the run's set so often
+  } ways[] = {
+      {"end of input", HangUp, ExitedWithCode(1), 1, 1},
+      {"restored, as by Q",
+       [] {
+         BackendRestore();
+         std::_Exit(12);
+       },
+       ExitedWithCode(12), 1, 1},
+      {"SIGINT",
+       [] {
+         raise(SIGINT);
+         HangUp();
+       },
+       ::testing::KilledBySignal(SIGINT), 1, 1},
+      {"SIGTERM",
+       [] {
+         raise(SIGTERM);
+         HangUp();
+       },
+       ::testing::KilledBySignal(SIGTERM), 1, 1},
+      {"SIGHUP",
+       [] {
+         raise(SIGHUP);
+         HangUp();
+       },
+       ::testing::KilledBySignal(SIGHUP), 1, 1},
+      {"SIGQUIT",
+       [] {
+         raise(SIGQUIT);
+         HangUp();
+       },
+       ::testing::KilledBySignal(SIGQUIT), 1, 1},
+      {"a crash", [] { raise(SIGSEGV); }, ::testing::KilledBySignal(SIGSEGV), 1, 1},
+      // The child's process group is orphaned: the stop itself is
+      // discarded, the way there and back taken.
+      {"Ctrl-Z and fg",
+       [] {
+         raise(SIGTSTP);
+         Replace(&SysCalls::poll, TypeOncePoll);
+         if (!ReadsKey('y', 0)) std::_Exit(15);
+         HangUp();
+       },
+       ExitedWithCode(1), 2, 2},
+      {"a stop from outside, continued",
+       [] {
+         raise(SIGCONT);
+         Type("y");
+         if (!ReadsKey('y', 0)) std::_Exit(15);
+         HangUp();
+       },
+       ExitedWithCode(1), 1, 2},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    PtyRun run = RunOnPty(
+        80, 25,
+        [&way] {
+          UseFakeDatabase(true, true);
+          alarm(10);  // dies by SIGALRM rather than wait for ever
+          if (BackendStart(nullptr) != 0) std::_Exit(10);
+          Type("x");
+          if (!ReadsKey('x', 0)) std::_Exit(11);
+          way.end();
+          std::_Exit(13);
+        },
+        way.ends);
+    EXPECT_TRUE(run.settingsKept);
+    EXPECT_THAT(run.shown, StartsWith(kAsk));
+    EXPECT_THAT(run.shown, EndsWith(std::string("\x1b[?7h") + kBack)) << "given back after the restore";
+    EXPECT_EQ(Count(run.shown, "\x1b[?1036s"), way.asks);
+    EXPECT_EQ(Count(run.shown, kBack), way.asks);
+    EXPECT_EQ(Count(run.shown, "\x1b[?1036h"), way.sets);
   }
 }
 
