@@ -320,6 +320,7 @@ PortWaited ReadInput(PortInput* input) {
 }  // namespace
 
 const char kPortScreenName[] = "a terminal";
+const char kPortThisScreen[] = "this terminal";
 
 const char* PortCheck(int* columns, int* rows) {
   if (!SysIsTerminal(STDOUT_FILENO)) return "standard output is not a terminal";
@@ -400,6 +401,9 @@ void PortExit(int status) {
   }
   std::exit(status);  // only if the signal did not end the process
 }
+
+// The terminal stays open after the run, whatever ran it.
+void PortHoldScreen() {}
 
 // POSIX writes the rows as they are.
 void PortRowsOutput() {}

@@ -70,6 +70,7 @@ void GiveWidgetBack() {
 }  // namespace
 
 const char kPortScreenName[] = "a page";
+const char kPortThisScreen[] = "this terminal";
 
 // The widget is always there, and always 80 x 25.
 const char* PortCheck(int* columns, int* rows) {
@@ -105,6 +106,9 @@ PortWaited PortWait(int timeoutMs, PortInput* input) {
 void PortExit(int status) {
   for (;;) PageEnd(status);
 }
+
+// The page stays after the run.
+void PortHoldScreen() {}
 
 void PortRowsOutput() {}
 bool PortReaderGone(int error) { return error == EPIPE; }
