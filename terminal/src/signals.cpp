@@ -49,7 +49,7 @@ void Collect() {
   recorded = 0;
   unsigned char bytes[64];
   for (;;) {
-    ssize_t got = SysRetry([&] { return read(selfPipe[0], bytes, sizeof bytes); });
+    ssize_t got = PosixRetry([&] { return read(selfPipe[0], bytes, sizeof bytes); });
     if (got <= 0) return;
     for (ssize_t i = 0; i < got; ++i) Wait(bytes[i]);
   }
@@ -77,7 +77,7 @@ int MakeSelfPipe() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
   for (int i = 0; i < 2; ++i) {
-    int fd = SysAboveStandard(fds[i]);
+    int fd = PosixAboveStandard(fds[i]);
     if (fd < 0) return -1;
     selfPipe[i] = fd;
   }
