@@ -34,7 +34,8 @@ void RecordSignal(int number) {
   errno = savedErrno;
 }
 
-void Wait(int number) {
+// Puts number at the end of the waiting list, unless it waits already.
+void AddWaiting(int number) {
   for (int i = 0; i < waitingCount; ++i)
     if (waiting[i] == number) return;
   if (waitingCount < static_cast<int>(std::size(waiting))) waiting[waitingCount++] = number;
@@ -51,7 +52,7 @@ void Collect() {
   for (;;) {
     ssize_t got = PosixRetry([&] { return read(selfPipe[0], bytes, sizeof bytes); });
     if (got <= 0) return;
-    for (ssize_t i = 0; i < got; ++i) Wait(bytes[i]);
+    for (ssize_t i = 0; i < got; ++i) AddWaiting(bytes[i]);
   }
 }
 
