@@ -38,7 +38,10 @@ endfunction()
 # layer's own tests: the headers of src/, among them what exists only for
 # those tests.
 function(pick6_layer layer)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER" "SOURCES;PUBLIC;PRIVATE;LINKS")
+  if(arg_PUBLIC OR arg_PRIVATE OR arg_LINKS OR arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "pick6_layer(${layer}): a layer's links are its arrows, in the table of CMakeLists.txt")
+  endif()
   get_property(known GLOBAL PROPERTY pick6_layers)
   if(NOT layer IN_LIST known)
     message(FATAL_ERROR "the layer ${layer} has no arrows in CMakeLists.txt")
