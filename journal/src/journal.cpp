@@ -52,9 +52,8 @@ int JournalFormatLine(char (&line)[kJournalLineMax], const tm& when, int32_t ran
 
 void JournalKeep(int32_t range, const JournalRow& numbers) {
   if (journal.file.handle < 0) return;
-  time_t now = time(nullptr);
   tm local;
-  if (localtime_r(&now, &local) == nullptr) {
+  if (!JournalFileNow(&local)) {
     CountUnsaved(EOVERFLOW);  // its only failure: a year beyond int
     return;
   }

@@ -1,10 +1,12 @@
 // The journal's file as the platform gives it: opened for appending without
 // blocking, written a line at a time, synced, and cut back after a line
 // that went out only in part. journal.cpp keeps the lines whole over these;
-// journal_file_posix.cpp and journal_file_windows.cpp give them.
+// journal_file_posix.cpp and journal_file_windows.cpp give them, and
+// journal_file_web.cpp in a browser.
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 
 // An open journal file; handle -1 when none.
 struct JournalFile {
@@ -32,3 +34,11 @@ int JournalFileSync(JournalFile file);
 bool JournalFileCutBack(JournalFile file, long long written);
 
 void JournalFileClose(JournalFile file);
+
+// The local date and time now, by the platform's clock and zone, for the
+// line of a row kept now: where a time_t holds the seconds (Linux, Windows)
+// the C library's, in a browser the page's own clock, which reads past
+// 2038 where the WebAssembly's 32-bit time_t would wrap
+// (journal_clock.cpp, journal_file_web.cpp). False where it can't say: a
+// year beyond what tm holds.
+bool JournalFileNow(tm* local);
