@@ -1,23 +1,27 @@
 #!/usr/bin/python3
 """Figures of pick6's page in headless chromium; asserts nothing.
 
-  python3 bench/web_bench.py [SITE_DIR] [--runs N] [--keys N]
+  /usr/bin/python3 bench/web_bench.py [SITE_DIR] [--runs N] [--keys N] [--chromium PATH]
 
 SITE_DIR is the folder that make web assembles (default build-web). Needs
-Debian's chromium and python3-websocket, as the browser tests do; run it
-with Debian's /usr/bin/python3. Measures, each against a reference page
-measured in the same run: the terminal widget alone, with no program,
-drawing a full 80 x 25 screen and answering each key with one row:
+Debian's chromium and python3-websocket, as the browser tests do. Measures,
+in one run, each against a reference page measured beside it: the page's
+own first screen as static HTML, the same style, no program, and the same
+page answering each key by putting one row's text into it.
 
 1. page load to the first screen: from the start of the navigation, the
-   browser's cache off, to the first frame drawn in the DOM;
-2. key to frame: from the widget's handing over a typed key to the frame
-   that answers it drawn in the DOM (a row kept, the next one drawn);
-3. the transfer size of the page: each file compressed by gzip -9.
+   browser's cache and the service worker bypassed, to the first frame
+   drawn with the screen in the DOM;
+2. key to DOM and key to frame: from the key's event to the DOM that
+   answers it (a row kept, the next one drawn; the live region and the
+   keys below the grid updated), and to the next frame drawn after that;
+3. the transfer size of what the page loads and keeps offline (the licence
+   it does not): each file compressed by gzip -9.
 """
 
 import argparse
 import gzip
+import json
 import os
 import shutil
 import statistics
@@ -25,43 +29,39 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
-import page_driver  # noqa: E402  (the browser tests' driver)
+from pagedriver import chromium, servers  # noqa: E402  (the browser tests' driver)
 
-# The widget alone: the same terminal, a blue screen with a title, a row
-# written for each key; the same marks as the page's.
+# The reference: the first screen's grid as the page drew it, in the page's
+# style; each key puts a pick row's text into the next row, timed as the
+# page times its keys.
 REFERENCE_HTML = """<!doctype html>
 <html lang="en"><head><meta charset="utf-8"><title>reference</title>
-<link rel="stylesheet" href="xterm.css"><script type="module" src="reference.js"></script></head>
-<body><div id="screen"></div></body></html>
-"""
-REFERENCE_JS = r"""import { Terminal } from './xterm.mjs';
-const term = new Terminal({cols: 80, rows: 25, fontFamily: 'monospace', fontSize: 16, screenReaderMode: true});
-term.open(document.getElementById('screen'));
-const blue = '\x1b[97;44m';
-let screen = '\x1b[H' + blue;
-for (let row = 1; row <= 25; ++row)
-  screen += `\x1b[${row};1H` + (row === 2 ? ' '.repeat(22) + 'Pick 6 reference screen' : '').padEnd(80);
-term.write(screen, () => requestAnimationFrame(() => performance.mark('pick6-first-screen')));
-let row = 3;
-term.onData(() => {
-  const typedAt = performance.now();
-  const text = ' '.repeat(14) + ' 2   -    5   -    6   -   15   -   33   -   34';
-  term.write(`\x1b[${row};1H${blue}${text}`, () => requestAnimationFrame(
-      () => performance.measure('pick6-key-to-frame', {start: typedAt, end: performance.now()})));
-  row = row === 22 ? 3 : row + 1;
+<link rel="stylesheet" href="page.css"></head>
+<body><main id="room"><div id="screen"><div id="grid">%s</div></div></main>
+<script>
+requestAnimationFrame(() => performance.mark('pick6-first-screen'));
+const rows = document.querySelectorAll('#grid > .row');
+let row = 2;
+document.addEventListener('keydown', (event) => {
+  event.preventDefault();
+  const typedAt = event.timeStamp;
+  rows[row].firstChild.textContent = '              ' + ' 2   -    5   -    6   -   15   -   33   -   34'.padEnd(66);
+  row = row === 21 ? 2 : row + 1;
+  performance.measure('pick6-key-to-dom', {start: typedAt, end: performance.now()});
+  requestAnimationFrame(() => performance.measure('pick6-key-to-frame', {start: typedAt, end: performance.now()}));
 });
-term.focus();
+</script></body></html>
 """
 
 FIRST_SCREEN = "performance.getEntriesByName('pick6-first-screen')[0].startTime"
-KEY_TO_FRAME = "performance.getEntriesByName('pick6-key-to-frame').map(e => e.duration)"
+KEY_TIMES = "performance.getEntriesByName('%s').map((e) => e.duration)"
 
 
 def load_times(browser, page, runs):
     times = []
     for _ in range(runs):
         browser.open("-", page)
-        times.append(browser.evaluate(FIRST_SCREEN))
+        times.append(browser.value(FIRST_SCREEN))
     return times
 
 
@@ -69,12 +69,12 @@ def key_times(browser, page, keys, opening, ready):
     browser.open("-", page)
     browser.keys(opening)
     browser.wait_for(ready)
-    browser.evaluate("performance.clearMeasures('pick6-key-to-frame')")
+    browser.evaluate("performance.clearMeasures()")
     for _ in range(keys):
-        before = browser.evaluate(f"{KEY_TO_FRAME}.length")
+        before = browser.value(f"{KEY_TIMES % 'pick6-key-to-frame'}.length")
         browser.key("k")
-        browser.wait_for(f"{KEY_TO_FRAME}.length > {before}")
-    return browser.evaluate(KEY_TO_FRAME)
+        browser.wait_for(f"{KEY_TIMES % 'pick6-key-to-frame'}.length > {before}")
+    return browser.value(KEY_TIMES % "pick6-key-to-dom"), browser.value(KEY_TIMES % "pick6-key-to-frame")
 
 
 def figures(values):
@@ -83,45 +83,54 @@ def figures(values):
     return statistics.median(values), p90
 
 
+def line(name, figure, unit_format="7.1f"):
+    return f"   {name:10} {figure[0]:{unit_format}} ms {figure[1]:{unit_format}} ms"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("site", nargs="?", default="build-web")
     parser.add_argument("--runs", type=int, default=15, help="page loads of each page")
     parser.add_argument("--keys", type=int, default=40, help="keys typed into each page")
+    parser.add_argument("--chromium", default="chromium", help="the chromium to run")
     arguments = parser.parse_args()
 
     site = tempfile.mkdtemp(prefix="pick6-web-bench-")
+    server = None
     try:
         for name in os.listdir(arguments.site):
             shutil.copy(os.path.join(arguments.site, name), site)
-        with open(os.path.join(site, "reference.html"), "w") as file:
-            file.write(REFERENCE_HTML)
-        with open(os.path.join(site, "reference.js"), "w") as file:
-            file.write(REFERENCE_JS)
-        browser = page_driver.Browser(site)
-        try:
-            browser.page("Network.enable")
+        server = servers.PythonServer(site)
+        with chromium.Chromium(arguments.chromium, server.url) as browser:
+            version = browser.version
+            browser.open("-", "-")
+            grid = browser.value("document.getElementById('grid').innerHTML")
+            with open(os.path.join(site, "reference.html"), "w") as file:
+                file.write(REFERENCE_HTML % grid)
             browser.page("Network.setCacheDisabled", {"cacheDisabled": True})
+            browser.page("Network.setBypassServiceWorker", {"bypass": True})
             pick6_load = figures(load_times(browser, "-", arguments.runs))
             reference_load = figures(load_times(browser, "reference.html", arguments.runs))
-            prompt = "document.querySelector('.xterm-rows').textContent.includes('Keep this pick')"
-            pick6_key = figures(key_times(browser, "-", arguments.keys, ["4", "9", "Enter", "k"], prompt))
-            reference_key = figures(key_times(browser, "reference.html", arguments.keys, ["k"],
-                                              f"{KEY_TO_FRAME}.length > 0"))
-        finally:
-            browser.close()
+            prompt = "document.getElementById('grid').textContent.includes('Keep this pick')"
+            pick6_dom, pick6_frame = key_times(browser, "-", arguments.keys, ["4", "9", "Enter", "k"], prompt)
+            reference_dom, reference_frame = key_times(browser, "reference.html", arguments.keys, [], "true")
     finally:
+        if server is not None:
+            server.close()
         shutil.rmtree(site)
 
+    print(f"pick6's page on {version}, each figure against its reference measured beside it")
     print(f"1. page load to the first screen, {arguments.runs} loads each, cache off (median, p90):")
-    print(f"   pick6      {pick6_load[0]:7.1f} ms {pick6_load[1]:7.1f} ms")
-    print(f"   reference  {reference_load[0]:7.1f} ms {reference_load[1]:7.1f} ms"
-          f"   pick6 / reference {pick6_load[0] / reference_load[0]:.2f}")
-    print(f"2. key to frame, {arguments.keys} keys each (median, p90):")
-    print(f"   pick6      {pick6_key[0]:7.2f} ms {pick6_key[1]:7.2f} ms")
-    print(f"   reference  {reference_key[0]:7.2f} ms {reference_key[1]:7.2f} ms"
-          f"   pick6 / reference {pick6_key[0] / reference_key[0]:.2f}")
-    print("3. transfer size of what the page loads (the licences it does not), each file by gzip -9:")
+    print(line("pick6", pick6_load))
+    print(line("reference", reference_load) + f"   pick6 / reference {pick6_load[0] / reference_load[0]:.2f}")
+    for title, mine, theirs in (("key to DOM", pick6_dom, reference_dom),
+                                ("key to frame", pick6_frame, reference_frame)):
+        mine, theirs = figures(mine), figures(theirs)
+        print(f"2. {title}, {arguments.keys} keys each (median, p90):")
+        print(line("pick6", mine, "7.2f"))
+        print(line("reference", theirs, "7.2f") + f"   pick6 / reference {mine[0] / theirs[0]:.2f}"
+              f", {mine[0] - theirs[0]:+.2f} ms a key")
+    print("3. transfer size of what the page loads and keeps offline (the licence it does not), by gzip -9:")
     total = total_raw = 0
     for name in sorted(os.listdir(arguments.site)):
         if name.endswith(".txt"):

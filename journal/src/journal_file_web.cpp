@@ -65,7 +65,7 @@ EM_JS(int, WebLocalNow, (int* fields), {
     dayOfYear,
     daylight
   ];
-  values.forEach((value, i) = > { HEAP32[(fields >> 2) + i] = value; });
+  for (let i = 0; i < values.length; ++i) HEAP32[(fields >> 2) + i] = values[i];
   return 1;
 });
 

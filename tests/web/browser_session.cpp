@@ -216,6 +216,8 @@ std::string BrowserSession::Accessibility() { return Request("accessibility").va
 
 std::string BrowserSession::Problems() { return Request("problems").value_or(""); }
 
+std::string BrowserSession::Installability() { return Request("installability").value_or("?"); }
+
 std::optional<std::string> BrowserSession::Storage() {
   bool missing = false;
   std::optional<std::string> answer = Request("storage", &missing);

@@ -93,6 +93,8 @@ class BrowserSession {
   // Console warnings and errors, exceptions and failed requests since the
   // last call, a line each.
   std::string Problems();
+  // Why the page can't be installed as an app, a line each (chromium).
+  std::string Installability();
 
   // The kept rows' storage entry; nullopt where there is none.
   std::optional<std::string> Storage();

@@ -431,6 +431,7 @@ TEST(WebInstallable, TheManifestTheIconsAndTheWorker) {
                           "new Image(); i.onload = () => ok(i.naturalWidth); i.onerror = () => ok(0); i.src = n; })))"),
             "[192,512]");
   EXPECT_EQ(page.Evaluate("document.querySelector('meta[name=theme-color]').content"), "\"#0000aa\"");
+  EXPECT_EQ(page.Installability(), "");
 }
 
 // The live region says whole lines as the dialogue shows them: the screen's

@@ -277,17 +277,19 @@
     for (const line of lines) say(line);
   }
 
-  // ---- Timing, for the figures: the first screen drawn after the page
-  // began loading, and each key to the frame that answers it.
+  // ---- Timing, for the figures (bench/web_bench.py): the first screen
+  // drawn after the page began loading, and each key to the DOM that
+  // answers it and to the frame that shows it.
 
   let firstScreenMarked = false;
   let keyTypedAt = null;
 
   function frameDrawn(changed) {
-    sayRows(changed);
-    showKeys(promptShown());
     const typedAt = keyTypedAt;
     keyTypedAt = null;
+    sayRows(changed);
+    showKeys(promptShown());
+    if (typedAt !== null) performance.measure('pick6-key-to-dom', {start: typedAt, end: performance.now()});
     requestAnimationFrame(() => {
       if (!firstScreenMarked) {
         firstScreenMarked = true;
