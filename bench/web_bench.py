@@ -6,12 +6,14 @@
 SITE_DIR is the folder that make web assembles (default build-web). Needs
 Debian's chromium and python3-websocket, as the browser tests do. Measures,
 in one run, each against a reference page measured beside it: the page's
-own first screen as static HTML, the same style, no program, and the same
-page answering each key by putting one row's text into it.
+own HTML, which holds its first screen, without the program; and the same
+answering each key by putting one row's text into it.
 
 1. page load to the first screen: from the start of the navigation, the
-   browser's cache and the service worker bypassed, to the first frame
-   drawn with the screen in the DOM;
+   browser's cache and the service worker bypassed, to the first paint of
+   the screen (the page comes with the program's first screen in its
+   HTML); and to the program's own first frame, from which on it answers
+   keys;
 2. key to DOM and key to frame: from the key's event to the DOM that
    answers it (a row kept, the next one drawn; the live region and the
    keys below the grid updated), and to the next frame drawn after that;
@@ -21,8 +23,8 @@ page answering each key by putting one row's text into it.
 
 import argparse
 import gzip
-import json
 import os
+import re
 import shutil
 import statistics
 import sys
@@ -31,14 +33,10 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 from pagedriver import chromium, servers  # noqa: E402  (the browser tests' driver)
 
-# The reference: the first screen's grid as the page drew it, in the page's
-# style; each key puts a pick row's text into the next row, timed as the
-# page times its keys.
-REFERENCE_HTML = """<!doctype html>
-<html lang="en"><head><meta charset="utf-8"><title>reference</title>
-<link rel="stylesheet" href="page.css"></head>
-<body><main id="room"><div id="screen"><div id="grid">%s</div></div></main>
-<script>
+# The reference: the page's own HTML, which holds its first screen, without
+# its scripts; each key puts a pick row's text into the next row, timed as
+# the page times its keys.
+REFERENCE_SCRIPT = """<script>
 requestAnimationFrame(() => performance.mark('pick6-first-screen'));
 const rows = document.querySelectorAll('#grid > .row');
 let row = 2;
@@ -50,19 +48,31 @@ document.addEventListener('keydown', (event) => {
   performance.measure('pick6-key-to-dom', {start: typedAt, end: performance.now()});
   requestAnimationFrame(() => performance.measure('pick6-key-to-frame', {start: typedAt, end: performance.now()}));
 });
-</script></body></html>
+</script>
 """
 
-FIRST_SCREEN = "performance.getEntriesByName('pick6-first-screen')[0].startTime"
+
+def reference_page(page):
+    """The page's HTML without its scripts and their preloads."""
+    page = re.sub(r'<link rel="preload"[^>]*>\n?', "", page)
+    page = re.sub(r"<script>.*?</script>\n?", "", page, flags=re.S)
+    return page.replace("</body>", REFERENCE_SCRIPT + "</body>")
+
+
+FIRST_PAINT = "performance.getEntriesByName('first-contentful-paint')[0].startTime"
+FIRST_FRAME = "performance.getEntriesByName('pick6-first-screen')[0].startTime"
 KEY_TIMES = "performance.getEntriesByName('%s').map((e) => e.duration)"
 
 
 def load_times(browser, page, runs):
-    times = []
+    """The first paint and the first-screen mark of each of runs loads."""
+    paints, marks = [], []
     for _ in range(runs):
         browser.open("-", page)
-        times.append(browser.value(FIRST_SCREEN))
-    return times
+        browser.wait_for("performance.getEntriesByName('first-contentful-paint').length > 0")
+        paints.append(browser.value(FIRST_PAINT))
+        marks.append(browser.value(FIRST_FRAME))
+    return figures(paints), figures(marks)
 
 
 def key_times(browser, page, keys, opening, ready):
@@ -90,7 +100,7 @@ def line(name, figure, unit_format="7.1f"):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("site", nargs="?", default="build-web")
-    parser.add_argument("--runs", type=int, default=15, help="page loads of each page")
+    parser.add_argument("--runs", type=int, default=30, help="page loads of each page")
     parser.add_argument("--keys", type=int, default=40, help="keys typed into each page")
     parser.add_argument("--chromium", default="chromium", help="the chromium to run")
     arguments = parser.parse_args()
@@ -103,14 +113,14 @@ def main():
         server = servers.PythonServer(site)
         with chromium.Chromium(arguments.chromium, server.url) as browser:
             version = browser.version
-            browser.open("-", "-")
-            grid = browser.value("document.getElementById('grid').innerHTML")
-            with open(os.path.join(site, "reference.html"), "w") as file:
-                file.write(REFERENCE_HTML % grid)
+            with open(os.path.join(site, "index.html"), encoding="utf-8") as file:
+                reference = reference_page(file.read())
+            with open(os.path.join(site, "reference.html"), "w", encoding="utf-8") as file:
+                file.write(reference)
             browser.page("Network.setCacheDisabled", {"cacheDisabled": True})
             browser.page("Network.setBypassServiceWorker", {"bypass": True})
-            pick6_load = figures(load_times(browser, "-", arguments.runs))
-            reference_load = figures(load_times(browser, "reference.html", arguments.runs))
+            pick6_paint, pick6_ready = load_times(browser, "-", arguments.runs)
+            reference_paint, reference_ready = load_times(browser, "reference.html", arguments.runs)
             prompt = "document.getElementById('grid').textContent.includes('Keep this pick')"
             pick6_dom, pick6_frame = key_times(browser, "-", arguments.keys, ["4", "9", "Enter", "k"], prompt)
             reference_dom, reference_frame = key_times(browser, "reference.html", arguments.keys, [], "true")
@@ -121,8 +131,12 @@ def main():
 
     print(f"pick6's page on {version}, each figure against its reference measured beside it")
     print(f"1. page load to the first screen, {arguments.runs} loads each, cache off (median, p90):")
-    print(line("pick6", pick6_load))
-    print(line("reference", reference_load) + f"   pick6 / reference {pick6_load[0] / reference_load[0]:.2f}")
+    print("   the first paint (the browser's own timing, in steps of 4 ms):")
+    print(line("pick6", pick6_paint) + f"   pick6 / reference {pick6_paint[0] / reference_paint[0]:.2f}")
+    print(line("reference", reference_paint))
+    print("   the first frame with the screen in the DOM (for pick6, drawn by the program, which then takes keys):")
+    print(line("pick6", pick6_ready) + f"   pick6 / reference {pick6_ready[0] / reference_ready[0]:.2f}")
+    print(line("reference", reference_ready))
     for title, mine, theirs in (("key to DOM", pick6_dom, reference_dom),
                                 ("key to frame", pick6_frame, reference_frame)):
         mine, theirs = figures(mine), figures(theirs)

@@ -1,16 +1,17 @@
 # The page around the program (make web): index.html with its script and
-# style, the program (pick6.js, pick6.wasm), the web app's manifest, its
-# icons and favicon drawn from the program's own start screen, the service
-# worker that keeps them for offline use, and the licence: all static files
-# in PICK6_WEB_SITE, each of a type every server knows, nothing fetched from
-# elsewhere when the page runs.
+# style and the program's start screen already in it, the program (pick6.js,
+# pick6.wasm), the web app's manifest, its icons and favicon drawn from that
+# screen, the service worker that keeps them for offline use, and the
+# licence: all static files in PICK6_WEB_SITE, each of a type every server
+# knows, nothing fetched from elsewhere when the page runs.
 set(PICK6_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page is assembled")
-# Debian's emscripten runs on node, which draws the icons too.
+# Debian's emscripten runs on node, which runs the program for its first
+# screen too.
 find_program(PICK6_NODE NAMES node nodejs REQUIRED)
 set(page ${PROJECT_SOURCE_DIR}/web/page)
 
 # Each file copied as it is: its source, and its name in the page.
-set(files ${page}/index.html index.html ${page}/page.js page.js ${page}/page.css page.css ${page}/manifest.json
+set(files ${page}/page.js page.js ${page}/page.css page.css ${page}/manifest.json
     manifest.json ${CMAKE_BINARY_DIR}/pick6.js pick6.js ${CMAKE_BINARY_DIR}/pick6.wasm pick6.wasm
     ${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
 set(outputs)
@@ -25,16 +26,17 @@ while(files)
   list(APPEND outputs ${PICK6_WEB_SITE}/${name})
 endwhile()
 
-# The icons: the program run under node to its first screen, whose cells
-# they show (web/page_icons.js).
-set(icons icon-192.png icon-512.png favicon.png)
-list(TRANSFORM icons PREPEND ${PICK6_WEB_SITE}/ OUTPUT_VARIABLE icon_outputs)
+# The page and its icons: the program run under node to its first screen,
+# which the page shows before the program runs and the icons show
+# (web/first_screen.js).
+set(made index.html icon-192.png icon-512.png favicon.png)
+list(TRANSFORM made PREPEND ${PICK6_WEB_SITE}/ OUTPUT_VARIABLE made_outputs)
 add_custom_command(
-  OUTPUT ${icon_outputs}
-  COMMAND ${PICK6_NODE} ${PROJECT_SOURCE_DIR}/web/page_icons.js ${CMAKE_BINARY_DIR}/pick6.js
-          ${CMAKE_BINARY_DIR}/pick6.wasm ${PICK6_WEB_SITE}
-  DEPENDS pick6 ${PROJECT_SOURCE_DIR}/web/page_icons.js VERBATIM)
-list(APPEND outputs ${icon_outputs})
+  OUTPUT ${made_outputs}
+  COMMAND ${PICK6_NODE} ${PROJECT_SOURCE_DIR}/web/first_screen.js ${CMAKE_BINARY_DIR}/pick6.js
+          ${CMAKE_BINARY_DIR}/pick6.wasm ${page}/index.html ${PICK6_WEB_SITE}
+  DEPENDS pick6 ${page}/index.html ${PROJECT_SOURCE_DIR}/web/first_screen.js VERBATIM)
+list(APPEND outputs ${made_outputs})
 
 # The service worker last: its cache carries the version and a digest of
 # every other file, so that a page whose files change is cached afresh.

@@ -656,7 +656,8 @@ TEST(WebNeeds, ScriptsOffSaysSo) {
   EXPECT_EQ(page.Evaluate("document.querySelector('.needs').textContent"),
             "\"pick6 needs JavaScript, which is turned off for this page.\"");
   EXPECT_EQ(page.Evaluate("document.getElementById('download').offsetParent === null"), "true");
-  EXPECT_EQ(page.Evaluate("document.querySelectorAll('#grid > .row').length"), "0");
+  // The start screen in the page's HTML is not shown: it could not be played.
+  EXPECT_EQ(page.Evaluate("document.getElementById('grid').offsetParent === null"), "true");
 }
 
 TEST(WebNeeds, NoWebAssemblySaysSo) {

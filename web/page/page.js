@@ -69,19 +69,22 @@
   // ---- The grid: its rows, their runs, and each row's text for reading
   // the prompt and saying lines.
 
+  // The page comes with the program's first screen in its rows
+  // (web/first_screen.js), which the program draws again once it runs.
   const rows = [];
   const runs = [];
   const texts = [];
   for (let row = 0; row < kRows; ++row) {
-    const element = document.createElement('div');
-    element.className = 'row';
-    grid.append(element);
+    let element = grid.children[row];
+    if (element === undefined) {
+      element = document.createElement('div');
+      element.className = 'row';
+      grid.append(element);
+    }
     rows.push(element);
-    runs.push([]);
-    texts.push('');
+    runs.push([...element.children]);
+    texts.push(element.textContent);
   }
-  screen.hidden = false;
-  input.hidden = false;
 
   const classNames = new Map();
   function classOf(attribute) {
@@ -563,7 +566,10 @@
   });
 
   fit();
-  showKeys('other');
   start();
+  showKeys(promptShown());
+  // What was typed while the page loaded, before it listened for keys.
+  typeText(input.value);
+  input.value = '';
   focusScreen();
 })();

@@ -1,17 +1,20 @@
-// Draws the page's icons from the program's own start screen (make web):
-// runs the browser build under node to its first frame, the cells it hands
-// the page, and draws the part of that screen that holds text, each cell
-// with a glyph a light bar on the cell's background, as text looks from
-// afar, into PNGs of 192 and 512 pixels (the web app's) and 32 (the
-// favicon).
-//   node page_icons.js pick6.js pick6.wasm SITE_DIR
+// What the page shows before the program runs, made from the program's own
+// first screen (make web): runs the browser build under node to its first
+// frame, the cells it hands the page, and writes
+// - index.html: the page with that screen in its grid, so that the start
+//   screen is there with the page's HTML and the program, once it runs,
+//   draws it again over itself;
+// - the icons: the part of that screen that holds text, each cell with a
+//   glyph a light bar on the cell's background, as text looks from afar,
+//   in PNGs of 192 and 512 pixels (the web app's) and 32 (the favicon).
+//   node first_screen.js pick6.js pick6.wasm index.html SITE_DIR
 'use strict';
 
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 
-const [programPath, wasmPath, siteDir] = process.argv.slice(2);
+const [programPath, wasmPath, pagePath, siteDir] = process.argv.slice(2);
 const kColumns = 80;
 const kRows = 25;
 const kPalette = [
@@ -161,12 +164,35 @@ function png(size, scanlines) {
   ]);
 }
 
+// The grid's rows as page.js draws them (classOf, span): one element a
+// row, a span for each run of one attribute.
+function gridHtml(cells) {
+  const escape = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+  const classOf = (attribute) => `f${attribute & 15} b${(attribute >> 4) & 7}` + (attribute & 0x80 ? ' k' : '') +
+      (attribute & 0x100 ? ' c' : '');
+  return cells.map((line) => {
+    let html = '';
+    for (let column = 0; column < line.length;) {
+      const {attribute} = line[column];
+      let text = '';
+      do text += String.fromCharCode(line[column++].glyph);
+      while (column < line.length && line[column].attribute === attribute && !(attribute & 0x100));
+      html += `<span class="${classOf(attribute)}">${escape(text)}</span>`;
+    }
+    return `<div class="row">${html}</div>`;
+  }).join('');
+}
+
 firstScreen().then((cells) => {
   fs.mkdirSync(siteDir, {recursive: true});
+  const page = fs.readFileSync(pagePath, 'utf8');
+  const empty = '<div id="grid"></div>';
+  if (!page.includes(empty)) throw new Error(`${pagePath} has no ${empty}`);
+  fs.writeFileSync(path.join(siteDir, 'index.html'), page.replace(empty, `<div id="grid">${gridHtml(cells)}</div>`));
   for (const [name, size] of [['icon-192.png', 192], ['icon-512.png', 512], ['favicon.png', 32]])
     fs.writeFileSync(path.join(siteDir, name), draw(cells, size));
   process.exit(0);
-}, (error) => {
-  console.error(`page_icons.js: ${error.message || error}`);
+}).catch((error) => {
+  console.error(`first_screen.js: ${error.message || error}`);
   process.exit(1);
 });
