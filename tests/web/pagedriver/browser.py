@@ -2,14 +2,46 @@
 key() and navigation."""
 
 import json
+import shutil
+import tempfile
 import time
 
-from . import screen
+from . import processes, screen
 
 TIMEOUT_S = 60  # generous: the machine may be loaded
 
 
 class Browser:
+    """A browser of its own profile, started by start(), which a subclass
+    gives; closed on every way out, the start's failures included."""
+
+    def __init__(self, url, profile_parent, *start_arguments):
+        self.url = url
+        self.process = None
+        self.socket = None
+        self.profile = tempfile.mkdtemp(prefix="pick6-web-", dir=profile_parent)
+        try:
+            self.start(*start_arguments)
+        except BaseException:
+            self.close()
+            raise
+
+    def close(self):
+        """Asks the browser to close, then ends whatever is left of it."""
+        if self.socket is not None:
+            try:
+                self.ask_to_close()
+            except Exception:
+                pass
+            try:
+                self.socket.close()
+            except Exception:
+                pass
+            self.socket = None
+        processes.end(self.process)
+        self.process = None
+        shutil.rmtree(self.profile, ignore_errors=True)
+
     def __enter__(self):
         return self
 

@@ -3,8 +3,6 @@
 import json
 import os
 import re
-import shutil
-import tempfile
 import time
 
 import websocket
@@ -53,17 +51,9 @@ CONSOLE_PROBLEMS = {"warning", "error", "assert"}
 
 class Chromium(Browser):
     def __init__(self, executable, url, flags=(), origin=ORIGIN, profile_parent=None, window=(1024, 768)):
-        self.url = url
-        self.process = None
-        self.socket = None
-        self.profile = tempfile.mkdtemp(prefix="pick6-web-", dir=profile_parent)
-        try:
-            self._start(executable, flags, origin, window)
-        except BaseException:
-            self.close()
-            raise
+        super().__init__(url, profile_parent, executable, flags, origin, window)
 
-    def _start(self, executable, flags, origin, window):
+    def start(self, executable, flags, origin, window):
         self.downloads = os.path.join(self.profile, "downloads")
         os.mkdir(self.downloads)
         command = [
@@ -90,20 +80,8 @@ class Chromium(Browser):
         for domain in ("Page", "Runtime", "Log", "Network"):
             self.page(f"{domain}.enable")
 
-    def close(self):
-        if self.socket is not None:
-            try:
-                self.call("Browser.close")
-            except Exception:
-                pass
-            try:
-                self.socket.close()
-            except Exception:
-                pass
-            self.socket = None
-        processes.end(self.process)
-        self.process = None
-        shutil.rmtree(self.profile, ignore_errors=True)
+    def ask_to_close(self):
+        self.call("Browser.close")
 
     # ---- The protocol
 

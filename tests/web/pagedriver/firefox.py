@@ -3,8 +3,6 @@
 import json
 import os
 import re
-import shutil
-import tempfile
 
 import websocket
 
@@ -29,17 +27,9 @@ user_pref("app.update.disabledForTesting", true);
 
 class Firefox(Browser):
     def __init__(self, executable, url, zone="UTC", profile_parent=None):
-        self.url = url
-        self.process = None
-        self.socket = None
-        self.profile = tempfile.mkdtemp(prefix="pick6-web-", dir=profile_parent)
-        try:
-            self._start(executable, zone)
-        except BaseException:
-            self.close()
-            raise
+        super().__init__(url, profile_parent, executable, zone)
 
-    def _start(self, executable, zone):
+    def start(self, executable, zone):
         with open(os.path.join(self.profile, "user.js"), "w") as file:
             file.write(PREFERENCES)
         environment = dict(os.environ, TZ=zone, MOZ_CRASHREPORTER_DISABLE="1")
@@ -56,20 +46,8 @@ class Firefox(Browser):
         self.version = f"{capabilities['browserName']} {capabilities['browserVersion']}"
         self.context = self.call("browsingContext.getTree", {})["contexts"][0]["context"]
 
-    def close(self):
-        if self.socket is not None:
-            try:
-                self.call("browser.close", {})
-            except Exception:
-                pass
-            try:
-                self.socket.close()
-            except Exception:
-                pass
-            self.socket = None
-        processes.end(self.process)
-        self.process = None
-        shutil.rmtree(self.profile, ignore_errors=True)
+    def ask_to_close(self):
+        self.call("browser.close", {})
 
     def call(self, method, params):
         self.next_id += 1
