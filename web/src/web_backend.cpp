@@ -1,16 +1,17 @@
-// The browser's side of the backend: the program runs in the page as
-// WebAssembly. Each flush hands the page the rows and runs of the grid that
+// The browser's port of the run loop: the program runs in the page as
+// WebAssembly. Each frame hands the page the rows and runs of the grid that
 // changed (web_frame.h), which its script puts into the DOM in one go; the
-// key source waits for the page's next key event or text without holding up
-// the page (the wait unwinds to the browser and resumes when it comes), and
-// reads it through the PC's key table (web_keys.h).
+// wait for the page's next key event or text does not hold up the page (it
+// unwinds to the browser and resumes when they come), and the port reads
+// them through the PC's key table (web_keys.h), so the loop gets keys, not
+// bytes.
 #include <emscripten/emscripten.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 
-#include "backend.h"
+#include "backend_port.h"
 #include "device.h"
 #include "status.h"
 #include "web_frame.h"
@@ -27,13 +28,9 @@ enum WebInputKind : uint8_t { kWebInputNone = 0, kWebInputKey = 1, kWebInputChar
 // shorter; the page cuts what is longer.
 constexpr int kWebInputMax = 96;
 
-struct WebSession {
-  bool active;  // the page's grid is ours and not yet given back
-  WebFront front;
-  WebFrame frame;
-};
-
-WebSession session;
+// What the page's DOM shows, and the frame built for it.
+WebFront front;
+WebFrame frame;
 
 // The page's side (web/page/page.js): a frame's words, the next input, and
 // what follows a run.
@@ -70,39 +67,10 @@ EM_ASYNC_JS(int, PageRead, (uint8_t * buffer, int capacity, int timeoutMs), {
 // instance when the user asks for one.
 EM_ASYNC_JS(void, PageEnd, (int status, int offerRow), { await Module.pick6Page.end(status, offerRow); });
 
-// The keystroke of the next input: false for none (an event that is no
-// keystroke, a time-out).
-bool ReadInput(DeviceKey* key) {
-  alignas(uint32_t) uint8_t buffer[kWebInputMax] = {};
-  switch (PageRead(buffer, kWebInputMax, -1)) {
-    case kWebInputKey: {
-      WebKeyEvent event{reinterpret_cast<const char*>(buffer + 1),
-                        reinterpret_cast<const char*>(buffer + kWebInputMax / 2), buffer[0]};
-      return WebKeyFromEvent(event, key);
-    }
-    case kWebInputCharacter: {
-      uint32_t codePoint = static_cast<uint32_t>(buffer[0]) | static_cast<uint32_t>(buffer[1]) << 8 |
-                           static_cast<uint32_t>(buffer[2]) << 16 | static_cast<uint32_t>(buffer[3]) << 24;
-      return WebKeyFromCharacter(codePoint, key);
-    }
-    default: return false;
-  }
-}
-
-// The device's key source: the picture flushed, then the next key, waiting
-// for the page's input as long as it takes. Ctrl-C and Ctrl-\ end the run
-// as the signals they are on a terminal.
-int WebReadKey(DeviceKey* key) {
-  for (;;) {
-    BackendFlush();
-    DeviceKey read;
-    if (!ReadInput(&read)) continue;
-    int signal = WebKeySignal(read);
-    if (signal > 0) BackendEnd(ExitForSignal(signal));
-    if (signal < 0) continue;
-    *key = read;
-    return 0;
-  }
+void Draw(const DeviceScreen& grid, int bells) {
+  WebFramePlan(grid, bells, &front, &frame);
+  // Rows sent, or bells rung: a frame with neither changes nothing.
+  if (frame.words[3] > 0 || frame.words[2] > 0) PageFrame(frame.words, frame.size);
 }
 
 // The row below the picture, where the page's offer to start again goes:
@@ -114,56 +82,90 @@ int OfferRow() {
   int row = grid.cursorColumn == 0 ? grid.cursorRow : grid.cursorRow + 1;
   if (row < kWebRows) return row < 0 ? 0 : row;
   DevScrollUp(0, 0, kWebColumns - 1, kWebRows - 1, 1, DeviceCell{' ', 0x07});
+  Draw(DevScreen(), 0);
   return kWebRows - 1;
+}
+
+// The page's grid is new to each run: the first frame draws all of it.
+bool TakeGrid() {
+  WebFrameInvalidate(&front);
+  return true;
+}
+
+// The keystroke of one input, with what a terminal makes of Ctrl-C and
+// Ctrl-\ (WebKeySignal).
+PortWaited TakeKey(DeviceKey key, PortInput* input) {
+  int signal = WebKeySignal(key);
+  if (signal > 0) {
+    input->endStatus = ExitForSignal(signal);
+    return kPortEnd;
+  }
+  if (signal == 0) {
+    input->key = key;
+    input->repeats = 1;
+  }
+  return kPortWoke;
 }
 
 }  // namespace
 
-// The page hands over its arguments as they are, and its ?TZ= as the
-// environment's TZ, which the clock reading's zone set-up reads as it
-// would a shell's.
-void BackendArguments(int*, char***) {
-  int size = PageZoneSize();
-  if (size < 0) return;
-  char* zone = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
-  if (zone == nullptr) return;
-  PageZoneCopy(zone, size + 1);
-  setenv("TZ", zone, 1);
-  std::free(zone);
-}
-void BackendRowsOutput() {}
-bool BackendReaderGone(int error) { return error == EPIPE; }
+const char kPortScreenName[] = "a page";
 
-// The page's grid is always there, and always 80 x 25.
-int BackendCheck() { return 0; }
-
-int BackendStart(BackendEndHook atEnd) {
-  BackendKeepEndHook(atEnd);
-  WebFrameInvalidate(&session.front);
-  DevReset(kWebColumns, kWebRows);
-  DevSetCellsReadable(false);  // as on a terminal, which can't be asked for a cell
-  DevAttachKeySource(WebReadKey);
-  session.active = true;
-  return 0;
+// The page's grid is always there, and always 80 x 25: the page scales it.
+const char* PortCheck(int* columns, int* rows) {
+  *columns = kWebColumns;
+  *rows = kWebRows;
+  return nullptr;
 }
 
-void BackendFlush() {
-  if (!session.active) return;
-  WebFramePlan(DevScreen(), BackendBells(DevTakeBells()), &session.front, &session.frame);
-  // Rows sent, or bells rung: a frame with neither changes nothing.
-  if (session.frame.words[3] > 0 || session.frame.words[2] > 0) PageFrame(session.frame.words, session.frame.size);
+const PortSetting kPortSettings[] = {{"the page's grid", TakeGrid, nullptr}};
+const int kPortSettingCount = 1;
+
+PortGrid PortGridOf() { return PortGrid{kWebColumns, kWebRows, true}; }
+
+void PortSize(int* columns, int* rows) { PortCheck(columns, rows); }
+
+// Never a notice: the grid is never too small.
+bool PortDraw(const DeviceScreen& grid, const char*, int bells) {
+  Draw(grid, bells);
+  return true;
 }
 
-void BackendRestore() {
-  if (!session.active) return;
-  BackendFlush();
-  session.active = false;
+PortWaited PortWait(int timeoutMs, PortInput* input) {
+  alignas(uint32_t) uint8_t buffer[kWebInputMax] = {};
+  DeviceKey key;
+  switch (PageRead(buffer, kWebInputMax, timeoutMs)) {
+    case kWebInputKey: {
+      WebKeyEvent event{reinterpret_cast<const char*>(buffer + 1),
+                        reinterpret_cast<const char*>(buffer + kWebInputMax / 2), buffer[0]};
+      return WebKeyFromEvent(event, &key) ? TakeKey(key, input) : kPortWoke;
+    }
+    case kWebInputCharacter: {
+      uint32_t codePoint = static_cast<uint32_t>(buffer[0]) | static_cast<uint32_t>(buffer[1]) << 8 |
+                           static_cast<uint32_t>(buffer[2]) << 16 | static_cast<uint32_t>(buffer[3]) << 24;
+      return WebKeyFromCharacter(codePoint, &key) ? TakeKey(key, input) : kPortWoke;
+    }
+    default: return kPortTimedOut;
+  }
 }
 
-void BackendEnd(int status) {
-  BackendFlush();
+void PortExit(int status) {
   int offerRow = OfferRow();
-  BackendRestore();
-  BackendRunEndHook();
   for (;;) PageEnd(status, offerRow);
+}
+
+void PortRowsOutput() {}
+bool PortReaderGone(int error) { return error == EPIPE; }
+
+// The page's ?TZ=, which the clock reading's zone set-up reads as it would
+// a shell's TZ.
+const char* PortTimeZone() {
+  static char* zone = nullptr;
+  if (zone == nullptr) {
+    int size = PageZoneSize();
+    if (size < 0) return nullptr;
+    zone = static_cast<char*>(std::malloc(static_cast<size_t>(size) + 1));
+    if (zone != nullptr) PageZoneCopy(zone, size + 1);
+  }
+  return zone;
 }
