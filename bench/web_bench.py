@@ -64,15 +64,19 @@ FIRST_FRAME = "performance.getEntriesByName('pick6-first-screen')[0].startTime"
 KEY_TIMES = "performance.getEntriesByName('%s').map((e) => e.duration)"
 
 
-def load_times(browser, page, runs):
-    """The first paint and the first-screen mark of each of runs loads."""
-    paints, marks = [], []
+def load_times(browser, pages, runs):
+    """For each page, the first paint and the first-screen mark of runs
+    loads, the pages' loads taken in turn, so that a machine's changing load
+    weighs on each alike."""
+    paints = {page: [] for page in pages}
+    marks = {page: [] for page in pages}
     for _ in range(runs):
-        browser.open("-", page)
-        browser.wait_for("performance.getEntriesByName('first-contentful-paint').length > 0")
-        paints.append(browser.value(FIRST_PAINT))
-        marks.append(browser.value(FIRST_FRAME))
-    return figures(paints), figures(marks)
+        for page in pages:
+            browser.open("-", page)
+            browser.wait_for("performance.getEntriesByName('first-contentful-paint').length > 0")
+            paints[page].append(browser.value(FIRST_PAINT))
+            marks[page].append(browser.value(FIRST_FRAME))
+    return [(figures(paints[page]), figures(marks[page])) for page in pages]
 
 
 def key_times(browser, page, keys, opening, ready):
@@ -119,8 +123,8 @@ def main():
                 file.write(reference)
             browser.page("Network.setCacheDisabled", {"cacheDisabled": True})
             browser.page("Network.setBypassServiceWorker", {"bypass": True})
-            pick6_paint, pick6_ready = load_times(browser, "-", arguments.runs)
-            reference_paint, reference_ready = load_times(browser, "reference.html", arguments.runs)
+            (pick6_paint, pick6_ready), (reference_paint, reference_ready) = load_times(
+                browser, ["-", "reference.html"], arguments.runs)
             prompt = "document.getElementById('grid').textContent.includes('Keep this pick')"
             pick6_dom, pick6_frame = key_times(browser, "-", arguments.keys, ["4", "9", "Enter", "k"], prompt)
             reference_dom, reference_frame = key_times(browser, "reference.html", arguments.keys, [], "true")
