@@ -81,7 +81,7 @@ void ReportUnsaved() {
 }
 
 int OpenJournal(const char* path) {
-  if (int error = JournalOpen(path)) {
+  if (int error = JournalOpen(path, RndLocalTime)) {
     std::fputs("pick6: cannot append to ", stderr);
     CommandPutQuoted(stderr, path);
     std::fprintf(stderr, ": %s\n", JournalReason(error));

@@ -1,8 +1,7 @@
-// The date of a row kept now where a time_t holds the seconds past 2038:
-// the C library's clock in its local time.
+// The clock of a row's stamp where a time_t holds the seconds past 2038:
+// the C library's.
+#include <ctime>
+
 #include "journal_file.h"
 
-bool JournalFileNow(tm* local) {
-  time_t now = time(nullptr);
-  return localtime_r(&now, local) != nullptr;
-}
+int64_t JournalFileNow() { return static_cast<int64_t>(time(nullptr)); }

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <cstddef>
-#include <ctime>
+#include <cstdint>
 
 // An open journal file; handle -1 when none.
 struct JournalFile {
@@ -35,10 +35,8 @@ bool JournalFileCutBack(JournalFile file, long long written);
 
 void JournalFileClose(JournalFile file);
 
-// The local date and time now, by the platform's clock and zone, for the
-// line of a row kept now: where a time_t holds the seconds (Linux, Windows)
-// the C library's, in a browser the page's own clock, which reads past
-// 2038 where the WebAssembly's 32-bit time_t would wrap
-// (journal_clock.cpp, journal_file_web.cpp). False where it can't say: a
-// year beyond what tm holds.
-bool JournalFileNow(tm* local);
+// Seconds since 1970 now, by the platform's clock, for the stamp of a row
+// kept now: where a time_t holds them past 2038 (Linux, Windows) the C
+// library's (journal_clock.cpp), in a browser the page's own clock
+// (journal_file_web.cpp), where the WebAssembly's 32-bit time_t would wrap.
+int64_t JournalFileNow();

@@ -48,26 +48,8 @@ EM_JS(int, WebStorageAppend, (const char* name, const char* bytes, int size), {
   return failed;
 });
 
-// The page's clock in the browser's zone, into fields: year, month 1-12,
-// day, hours, minutes, seconds, weekday (Sunday 0), day of the year (0-365)
-// and whether daylight saving is in force. 0 where the clock gives no date.
-EM_JS(int, WebLocalNow, (int* fields), {
-  const now = new Date();
-  const year = now.getFullYear();
-  if (!Number.isFinite(year)) return 0;
-  const newYear = new Date(year, 0, 1);
-  const dayOfYear = Math.round((new Date(year, now.getMonth(), now.getDate()) - newYear) / 86400000);
-  const january = new Date(year, 0, 1).getTimezoneOffset();
-  const july = new Date(year, 6, 1).getTimezoneOffset();
-  const daylight = now.getTimezoneOffset() < Math.max(january, july) ? 1 : 0;
-  const values = [
-    year, now.getMonth() + 1, now.getDate(), now.getHours(), now.getMinutes(), now.getSeconds(), now.getDay(),
-    dayOfYear,
-    daylight
-  ];
-  for (let i = 0; i < values.length; ++i) HEAP32[(fields >> 2) + i] = values[i];
-  return 1;
-});
+// The page's clock, in whole seconds since 1970.
+EM_JS(double, WebNowSeconds, (), { return Math.floor(Date.now() / 1000); });
 
 int JournalFileOpen(const char* path, JournalFile* file, bool* endsInsideALine) {
   if (std::strlen(path) >= sizeof entryName) return ENAMETOOLONG;
@@ -93,18 +75,4 @@ bool JournalFileCutBack(JournalFile, long long) { return true; }
 
 void JournalFileClose(JournalFile) { entryName[0] = '\0'; }
 
-bool JournalFileNow(tm* local) {
-  int fields[9];
-  if (WebLocalNow(fields) == 0) return false;
-  *local = tm{};
-  local->tm_year = fields[0] - 1900;
-  local->tm_mon = fields[1] - 1;
-  local->tm_mday = fields[2];
-  local->tm_hour = fields[3];
-  local->tm_min = fields[4];
-  local->tm_sec = fields[5];
-  local->tm_wday = fields[6];
-  local->tm_yday = fields[7];
-  local->tm_isdst = fields[8];
-  return true;
-}
+int64_t JournalFileNow() { return static_cast<int64_t>(WebNowSeconds()); }
