@@ -496,8 +496,10 @@ TEST_F(TerminalSession, RefusesWhatIsNoUsableTerminal) {
 
 // Standard output or input that is no terminal: the output of a script, or
 // keys nobody types. Nothing is written; a closed standard input is refused
-// too, so the self-pipe can never take its place and be read as keys.
-TEST_F(TerminalSession, RefusesStandardOutputOrInputThatIsNoTerminal) {
+// too, so the self-pipe can never take its place and be read as keys. Two
+// terminals are refused as well: raw mode is the output's, so keys typed
+// at the other would echo there and wait for Enter.
+TEST_F(TerminalSession, RefusesAnythingButOneTerminalAsStandardOutputAndInput) {
   struct Case {
     const char* name;
     int (*makeOutput)(int pty);  // standard output, from the pty's slave
@@ -516,6 +518,10 @@ TEST_F(TerminalSession, RefusesStandardOutputOrInputThatIsNoTerminal) {
        "pick6: standard input is not a terminal\n"},
       {"input the terminal, write-only", [](int) { return -2; }, [](int) { return -3; },
        "pick6: standard input is not a terminal\n"},
+      {"input another terminal", [](int pty) { return pty; }, [](int) { return OpenPty(80, 25).slave; },
+       "pick6: standard input and standard output are different terminals\n"},
+      {"output another terminal", [](int) { return OpenPty(80, 25).slave; }, [](int pty) { return pty; },
+       "pick6: standard input and standard output are different terminals\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
