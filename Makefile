@@ -172,9 +172,9 @@ wine-test:
 	ctest --preset wine -j $(JOBS)
 
 # The page in a browser (docs/web.md): built with Debian's
-# emscripten into $(WEB) as static files, the terminal widget vendored
-# from npm at the pinned version; web-serve serves them on localhost, and
-# web-package zips them as pick6-VERSION-web.zip in the project root.
+# emscripten into $(WEB) as static files; web-serve serves them on
+# localhost, and web-package zips them as pick6-VERSION-web.zip in the
+# project root.
 web:
 	$(call workflow,web,$(WEB_BUILD))
 

@@ -61,7 +61,7 @@ int JournalFormatLine(char (&line)[kJournalLineMax], const tm& when, int32_t ran
 void JournalKeep(int32_t range, const JournalRow& numbers) {
   if (journal.file.handle < 0) return;
   tm local;
-  if (!journal.localTime(static_cast<int64_t>(time(nullptr)), &local)) {
+  if (!journal.localTime(JournalFileNow(), &local)) {
     CountUnsaved(EOVERFLOW);  // its only failure: a year beyond int
     return;
   }
