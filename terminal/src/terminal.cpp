@@ -29,12 +29,13 @@
 
 namespace {
 
-// The one terminal the process runs on.
+// The one terminal the process runs on; the picture goes to standard
+// output.
 struct TermSession {
-  int output;     // the terminal's descriptor that the picture goes to
-  bool utf8;      // the locale's character set is UTF-8
-  termios saved;  // the settings found at start, put back on the way out
-  int columns;    // the terminal's current size
+  int outputFlags;  // standard output's file status flags at start
+  bool utf8;        // the locale's character set is UTF-8
+  termios saved;    // the settings found at start, put back on the way out
+  int columns;      // the terminal's current size
   int rows;
   TerminalDescription description;  // read once at start
   // What gives the terminal back whatever it shows, made at start so that
@@ -45,8 +46,7 @@ struct TermSession {
   size_t keyboardBackSize;
   // The keyboard's ask (RenderKeyboardAsk) due with the next frame.
   std::string_view keyboardDue;
-  // The signal that the run is ending by, 0 for none: no write waits for
-  // the terminal any more.
+  // The signal that the run is ending by, 0 for none.
   int endingSignal;
 };
 
@@ -56,21 +56,32 @@ TermSession session;
 // setting saved, to be given back.
 volatile sig_atomic_t crashRestoreArmed = 0;
 volatile sig_atomic_t keyboardAsked = 0;
+// Set while the run has the terminal: a signal that ends the run makes
+// standard output non-blocking then, read by its handler.
+volatile sig_atomic_t cutWritesOnEnd = 0;
 RenderFront front;
 RenderOutput output;
 
-// Whether a signal that ends the run has come: a write waiting for the
-// terminal gives up then.
-bool EndingSignalCame() { return SigEnding() != 0; }
-
-// Sends bytes to the terminal. While the terminal takes no more (frozen,
-// stalled, flow-controlled), waits for it, but only until a signal that ends
-// the run comes; once the run is ending by one, not at all. Returns whether
-// all the bytes went out.
-bool Send(const char* bytes, size_t size) {
-  SysWake wake = {SigPollFd(), EndingSignalCame};
-  return SysWriteAll(session.output, bytes, size, session.endingSignal ? nullptr : &wake) == 0;
+// Runs in the handler of a signal that ends the run: a write that waits
+// for a terminal that takes no more (frozen, stalled, flow-controlled), or
+// is about to, gives up at once, and so does every write after it. The
+// flag is on the description that standard output shares with the shell,
+// so only for the end of the run: the restore puts the flags back.
+void CutWrites() {
+  if (cutWritesOnEnd) fcntl(STDOUT_FILENO, F_SETFL, session.outputFlags | O_NONBLOCK);
 }
+
+// Standard output's flags as they were at start, once the run no longer
+// writes there.
+void UncutWrites() {
+  cutWritesOnEnd = 0;
+  SysSetFileFlags(STDOUT_FILENO, session.outputFlags);
+}
+
+// Sends bytes to the terminal. While the terminal takes no more, the write
+// waits in the system, until a signal that ends the run cuts it short.
+// Returns whether all the bytes went out.
+bool Send(const char* bytes, size_t size) { return SysWriteAll(STDOUT_FILENO, bytes, size) == 0; }
 
 void PutSettingsBack() {
   // Only what the terminal may still need: not the colours a move below the
@@ -85,9 +96,10 @@ void PutSettingsBack() {
   }
   keyboardAsked = 0;
   if (!Send(output.bytes, output.size) && session.endingSignal) {
-    SysFlushQueue(session.output, TCOFLUSH);
+    SysFlushQueue(STDOUT_FILENO, TCOFLUSH);
     Send(output.bytes, output.size);
   }
+  UncutWrites();
   // At once, rather than after the output has drained, which may be never.
   SysSetAttributes(STDOUT_FILENO, TCSANOW, &session.saved);
   // Keys typed after the last read, and late terminal replies, must not
@@ -100,21 +112,23 @@ void PutSettingsBack() {
 // the crash up for longer.
 void CrashRestore() {
   if (!crashRestoreArmed) return;
+  fcntl(STDOUT_FILENO, F_SETFL, session.outputFlags | O_NONBLOCK);
   const char* next = session.restore;
   size_t left = session.restoreSize - (keyboardAsked ? 0 : session.keyboardBackSize);
   for (int waits = 0; left > 0 && waits < 10;) {
-    ssize_t written = write(session.output, next, left);
+    ssize_t written = write(STDOUT_FILENO, next, left);
     if (written > 0) {
       next += written;
       left -= static_cast<size_t>(written);
     } else if (written < 0 && (errno == EAGAIN || errno == EINTR)) {
-      pollfd out = {session.output, POLLOUT, 0};
+      pollfd out = {STDOUT_FILENO, POLLOUT, 0};
       poll(&out, 1, 100);
       ++waits;
     } else {
       break;
     }
   }
+  fcntl(STDOUT_FILENO, F_SETFL, session.outputFlags);
   tcsetattr(STDOUT_FILENO, TCSANOW, &session.saved);
   tcflush(STDOUT_FILENO, TCIFLUSH);
 }
@@ -124,23 +138,6 @@ bool SameTerminal(int a, int b) {
   struct stat first, second;
   return SysFileStatus(a, &first) == 0 && SysFileStatus(b, &second) == 0 && S_ISCHR(first.st_mode) &&
          S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev;
-}
-
-// The terminal opened again, non-blocking, for the picture: a wait for it is
-// then a poll that a signal can cut short, and the flag is not set on the
-// description that standard output shares with the shell. Standard output
-// itself where the terminal cannot be opened by its name.
-int OpenOutput() {
-  char name[256];
-  if (SysTerminalName(STDOUT_FILENO, name, sizeof name) != 0) return STDOUT_FILENO;
-  int fd = SysOpen(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return STDOUT_FILENO;
-  if (!SameTerminal(fd, STDOUT_FILENO)) {
-    SysClose(fd);
-    return STDOUT_FILENO;
-  }
-  fd = PosixAboveStandard(fd);
-  return fd < 0 ? STDOUT_FILENO : fd;
 }
 
 // A size from the environment: a whole number from 1 up, else 0.
@@ -194,7 +191,11 @@ bool EnterRawMode() {
   // Each read returns as soon as one byte is there, with no timer.
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  return SysSetAttributes(STDOUT_FILENO, TCSANOW, &raw) == 0;
+  if (SysSetAttributes(STDOUT_FILENO, TCSANOW, &raw) != 0) return false;
+  // From here the writes are the run's; one that came before cuts them.
+  cutWritesOnEnd = 1;
+  if (SigEnding()) CutWrites();
+  return true;
 }
 
 // The restore bytes written and the saved settings put back. Under a
@@ -233,8 +234,8 @@ bool MakeRoom() {
 
 bool CatchSignals() {
   session.endingSignal = 0;
-  if (SigStart(CrashRestore) != 0) return false;
-  session.output = OpenOutput();
+  session.outputFlags = SysFileFlags(STDOUT_FILENO);
+  if (session.outputFlags < 0 || SigStart(CrashRestore, CutWrites) != 0) return false;
   RenderInvalidate(&front);
   return true;
 }

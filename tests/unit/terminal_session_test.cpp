@@ -128,11 +128,14 @@ void Replace(Call SysCalls::*call, Call replacement) {
   SysSetCalls(calls);
 }
 
-// What a child run on a pty left: what it wrote to the terminal, and
-// whether the terminal's settings afterwards are those from before.
+// What a child run on a pty left: what it wrote to the terminal, whether
+// the terminal's settings afterwards are those from before, and whether
+// the description the child's standard output shared with us blocks as
+// before (a shell's would).
 struct PtyRun {
   std::string shown;
   bool settingsKept;
+  bool blocks;
 };
 
 // Runs child (which must end the process) on a fresh pty of columns x rows,
@@ -152,7 +155,7 @@ PtyRun RunOnPty(int columns, int rows, Child child, Ends ends, const std::string
       ends, message);
   termios after;
   tcgetattr(pty.slave, &after);
-  PtyRun run{Drain(pty.master), SameSettings(before, after)};
+  PtyRun run{Drain(pty.master), SameSettings(before, after), (fcntl(pty.slave, F_GETFL) & O_NONBLOCK) == 0};
   close(pty.master);
   close(pty.slave);
   return run;
@@ -206,6 +209,7 @@ TEST_F(TerminalSession, SignalsEndTheRunByThemselvesWithTheTerminalRestored) {
         },
         ::testing::KilledBySignal(number));
     EXPECT_TRUE(run.settingsKept);
+    EXPECT_TRUE(run.blocks) << "standard output left non-blocking";
     EXPECT_THAT(run.shown, EndsWith(kRestore));
   }
 }
@@ -252,6 +256,7 @@ TEST_F(TerminalSession, ASignalEndsTheRunWhileTheTerminalTakesNothing) {
       },
       ::testing::KilledBySignal(SIGTERM));
   EXPECT_TRUE(run.settingsKept);
+  EXPECT_TRUE(run.blocks) << "standard output left non-blocking";
   EXPECT_THAT(run.shown, EndsWith(kRestore));
 }
 
@@ -331,6 +336,7 @@ TEST_F(TerminalSession, CrashRestoresTheTerminalThenTakesItsCourse) {
         },
         ::testing::KilledBySignal(SIGSEGV));
     EXPECT_TRUE(run.settingsKept);
+    EXPECT_TRUE(run.blocks) << "standard output left non-blocking";
     EXPECT_THAT(run.shown, EndsWith(kRestore));
   }
 }
@@ -556,6 +562,7 @@ TEST_F(TerminalSession, AltSendsEscapeForTheRunAndTheTerminalsOwnComesBackOnEver
         },
         way.ends);
     EXPECT_TRUE(run.settingsKept);
+    EXPECT_TRUE(run.blocks) << "standard output left non-blocking";
     EXPECT_THAT(run.shown, StartsWith(kAsk));
     EXPECT_THAT(run.shown, EndsWith(std::string("\x1b[?7h") + kBack)) << "given back after the restore";
     EXPECT_EQ(Count(run.shown, "\x1b[?1036s"), way.asks);
