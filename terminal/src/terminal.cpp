@@ -334,7 +334,7 @@ const char* PortCheck(int* columns, int* rows) {
   // terminal would echo there, a line at a time.
   if (!SameTerminal(STDIN_FILENO, STDOUT_FILENO)) return "standard input and standard output are different terminals";
   const char* type = std::getenv("TERM");
-  session.description = TermReadDescription(type);
+  session.description = TermReadDescription(type, std::getenv("COLORTERM"));
   // NO_COLOR set and not empty: the user asks for no colour at all.
   const char* noColour = std::getenv("NO_COLOR");
   if (noColour && *noColour) DescDropColours(&session.description);

@@ -96,12 +96,13 @@ TermEntryCalls TermSetEntryCalls(const TermEntryCalls& calls) {
   return previous;
 }
 
-TerminalDescription TermReadDescription(const char* name) {
+TerminalDescription TermReadDescription(const char* name, const char* colourTerm) {
   TermEntryLookup lookup = name && *name ? entryCalls.load(name) : kTermEntryMissing;
   // One record, built where the caller takes it: each copy on the way would
   // be stack, and its text a copy on the heap, for nothing.
   TerminalDescription description =
-      lookup == kTermEntryFound      ? DescFromEntry(DescEntry{entryCalls.flag, entryCalls.number, entryCalls.string})
+      lookup == kTermEntryFound
+          ? DescFromEntry(DescEntry{entryCalls.flag, entryCalls.number, entryCalls.string, colourTerm})
       : lookup == kTermEntryUnusable ? DescUnusable()
                                      : DescBuiltIn();
   if (lookup == kTermEntryFound) entryCalls.unload();

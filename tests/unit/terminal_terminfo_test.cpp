@@ -307,6 +307,22 @@ TEST_F(TerminalDescriptionRead, DirectColourSendsThePalettesRgbValues) {
   }
 }
 
+// COLORTERM, as the terminal layer reads it from the environment, gives
+// direct colour on xterm's colour strings where it says truecolor or 24bit.
+TEST_F(TerminalDescriptionRead, ColortermTruecolorOrTwentyFourBitGivesDirectColour) {
+  entry = Xterm();
+  for (const char* colourTerm : {"truecolor", "24bit"}) {
+    TerminalDescription d = TermReadDescription("xterm-test", colourTerm);
+    EXPECT_TRUE(d.directColour) << colourTerm;
+    EXPECT_EQ(Background(d, 4), "\x1b[48;2;0;0;170m") << colourTerm;
+  }
+  for (const char* colourTerm : {static_cast<const char*>(nullptr), "", "yes", "256"}) {
+    TerminalDescription d = TermReadDescription("xterm-test", colourTerm);
+    EXPECT_FALSE(d.directColour) << (colourTerm ? colourTerm : "unset");
+    EXPECT_EQ(Background(d, 4), "\x1b[44m");
+  }
+}
+
 // Whether sgr0 also gives the default colours, which op then need not.
 TEST_F(TerminalDescriptionRead, Sgr0ResetsTheColoursWhereItHoldsSgr0) {
   struct Case {
