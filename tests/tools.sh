@@ -130,6 +130,9 @@ need build-essential "build-essential, which dpkg-buildpackage requires" debian_
 need debootstrap debootstrap debootstrap_present
 need autopkgtest autopkgtest command_of autopkgtest
 need rpm rpmbuild command_of rpmbuild
+# Fedora's debug packages: find-debuginfo, which strips with eu-strip.
+need debugedit find-debuginfo command_of find-debuginfo
+need elfutils eu-strip command_of eu-strip
 need rpmlint rpmlint command_of rpmlint
 need cpio cpio command_of cpio
 # The Windows build and its tests under Wine: the mingw-w64 compilers of
