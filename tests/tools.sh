@@ -143,13 +143,17 @@ need wine64 wine64 wine64_present
 need faketime faketime command_of faketime
 # The Windows package's zip.
 need zip zip command_of zip
-# The browser build and its tests: Debian's emscripten, npm for the page's
-# terminal widget, chromium headless, and the websocket module that
-# drives it through the DevTools protocol.
+# The browser build and its tests: Debian's emscripten, node, which runs
+# the program to its first screen for the page's icons, chromium headless
+# and the websocket module that drives it through the DevTools protocol,
+# Firefox ESR over WebDriver BiDi, and busybox's httpd, a static server
+# that knows no file types.
 need emscripten emscripten command_of emcc
-need npm npm command_of npm
+need nodejs node command_of node
 need chromium chromium command_of chromium
 need python3-websocket "python3's websocket module" debian_websocket
+need firefox-esr "Firefox ESR" command_of firefox-esr
+need busybox busybox command_of busybox
 
 case $mode in
   --packages) list=("${packages[@]}") ;;
