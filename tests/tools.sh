@@ -154,6 +154,19 @@ need chromium chromium command_of chromium
 need python3-websocket "python3's websocket module" debian_websocket
 need firefox-esr "Firefox ESR" command_of firefox-esr
 need busybox busybox command_of busybox
+# Real terminal emulators under Xvfb (tests/emulators): the X server, the
+# emulators, key events through XTEST, window dumps, Mesa's software GL
+# that kitty and alacritty draw with there, and ncurses-term's entries
+# (xterm-direct, st-256color, alacritty).
+need xvfb Xvfb command_of Xvfb
+need xterm xterm command_of xterm
+need stterm st command_of st
+need kitty kitty command_of kitty
+need alacritty alacritty command_of alacritty
+need xdotool xdotool command_of xdotool
+need x11-apps xwd command_of xwd
+need libgl1-mesa-dri "Mesa's software GL" debian_package libgl1-mesa-dri
+need ncurses-term "the terminfo entries xterm-direct, st-256color and alacritty" terminfo xterm-direct st-256color alacritty
 
 case $mode in
   --packages) list=("${packages[@]}") ;;
