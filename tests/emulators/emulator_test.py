@@ -269,17 +269,23 @@ def expect(what, got, wanted):
         raise Failure("%s: %r, not %r" % (what, got, wanted))
 
 
-def keys_and_quit(term, own):
-    """Alt-q keeps two rows (0, then Q's scan code 0x10), the keypad's 5
-    with Num Lock off two more (0, then 0x4C); Q quits with status 0, and
-    the terminal has its own Alt setting back."""
+def alt_q_and_keypad_5(term):
+    """At the prompt, Alt-q keeps two rows (0, then Q's scan code 0x10), the
+    keypad's 5 with Num Lock off two more (0, then 0x4C); then Q quits.
+    The run's status and the terminal's answers before and after it."""
     start_at_the_prompt(term)
     term.key("alt+q", 2)
     expect("rows kept after Alt-q", term.kept(), 2)
     term.key("KP_Begin", 3)
     expect("rows kept after the keypad's 5", term.kept(), 4)
     term.xdotool("key", "q")
-    status, before, after = term.finish()
+    return term.finish()
+
+
+def keys_and_quit(term, own):
+    """The keys as the PC gives them, status 0 after Q, and the terminal's
+    own Alt setting back."""
+    status, before, after = alt_q_and_keypad_5(term)
     expect("status after Q", status, 0)
     expect("the terminal's own setting before the run", before, own)
     expect("the terminal's own setting after Q", after, own)
@@ -375,13 +381,7 @@ CASES = {
 def other_keys(term):
     """Emulators that send Escape for Alt themselves, and ESC [ E for the
     keypad's 5: the same two rows for each."""
-    start_at_the_prompt(term)
-    term.key("alt+q", 2)
-    expect("rows kept after Alt-q", term.kept(), 2)
-    term.key("KP_Begin", 3)
-    expect("rows kept after the keypad's 5", term.kept(), 4)
-    term.xdotool("key", "q")
-    expect("status after Q", term.finish()[0], 0)
+    expect("status after Q", alt_q_and_keypad_5(term)[0], 0)
 
 
 def run(pick6, case):

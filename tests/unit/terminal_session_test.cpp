@@ -482,6 +482,14 @@ int TypeOncePoll(pollfd* fds, nfds_t count, int timeoutMs) {
   return ::poll(fds, count, timeoutMs);
 }
 
+// In the child: a key read, typed once the loop waits again (after a stop,
+// whose restore drops what was typed before), then the hang-up.
+[[noreturn]] void AKeyThenHangUp() {
+  Replace(&SysCalls::poll, TypeOncePoll);
+  if (!ReadsKey('y', 0)) std::_Exit(15);
+  HangUp();
+}
+
 // On a terminal that takes xterm's private modes, Alt sends Escape for the
 // run: the terminal's own setting saved and the run's set with the first
 // frame, and the saved one put back after the restore on every way out;
@@ -491,61 +499,28 @@ TEST_F(TerminalSession, AltSendsEscapeForTheRunAndTheTerminalsOwnComesBackOnEver
   constexpr char kBack[] = "\x1b[?1036r";
   struct Way {
     const char* name;
-    void (*end)();
+    int raised;  // the signal raised first, or 0
+    void (*then)();
     std::function<bool(int)> ends;
     int asks;  // the terminal's own setting saved, and given back, so often
     int sets;  // the run's set so often
   } ways[] = {
-      {"end of input", HangUp, ExitedWithCode(1), 1, 1},
-      {"restored, as by Q",
+      {"end of input", 0, HangUp, ExitedWithCode(1), 1, 1},
+      {"restored, as by Q", 0,
        [] {
          BackendRestore();
          std::_Exit(12);
        },
        ExitedWithCode(12), 1, 1},
-      {"SIGINT",
-       [] {
-         raise(SIGINT);
-         HangUp();
-       },
-       ::testing::KilledBySignal(SIGINT), 1, 1},
-      {"SIGTERM",
-       [] {
-         raise(SIGTERM);
-         HangUp();
-       },
-       ::testing::KilledBySignal(SIGTERM), 1, 1},
-      {"SIGHUP",
-       [] {
-         raise(SIGHUP);
-         HangUp();
-       },
-       ::testing::KilledBySignal(SIGHUP), 1, 1},
-      {"SIGQUIT",
-       [] {
-         raise(SIGQUIT);
-         HangUp();
-       },
-       ::testing::KilledBySignal(SIGQUIT), 1, 1},
-      {"a crash", [] { raise(SIGSEGV); }, ::testing::KilledBySignal(SIGSEGV), 1, 1},
+      {"SIGINT", SIGINT, HangUp, ::testing::KilledBySignal(SIGINT), 1, 1},
+      {"SIGTERM", SIGTERM, HangUp, ::testing::KilledBySignal(SIGTERM), 1, 1},
+      {"SIGHUP", SIGHUP, HangUp, ::testing::KilledBySignal(SIGHUP), 1, 1},
+      {"SIGQUIT", SIGQUIT, HangUp, ::testing::KilledBySignal(SIGQUIT), 1, 1},
+      {"a crash", SIGSEGV, HangUp, ::testing::KilledBySignal(SIGSEGV), 1, 1},
       // The child's process group is orphaned: the stop itself is
       // discarded, the way there and back taken.
-      {"Ctrl-Z and fg",
-       [] {
-         raise(SIGTSTP);
-         Replace(&SysCalls::poll, TypeOncePoll);
-         if (!ReadsKey('y', 0)) std::_Exit(15);
-         HangUp();
-       },
-       ExitedWithCode(1), 2, 2},
-      {"a stop from outside, continued",
-       [] {
-         raise(SIGCONT);
-         Type("y");
-         if (!ReadsKey('y', 0)) std::_Exit(15);
-         HangUp();
-       },
-       ExitedWithCode(1), 1, 2},
+      {"Ctrl-Z and fg", SIGTSTP, AKeyThenHangUp, ExitedWithCode(1), 2, 2},
+      {"a stop from outside, continued", SIGCONT, AKeyThenHangUp, ExitedWithCode(1), 1, 2},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
@@ -557,8 +532,8 @@ TEST_F(TerminalSession, AltSendsEscapeForTheRunAndTheTerminalsOwnComesBackOnEver
           if (BackendStart(nullptr) != 0) std::_Exit(10);
           Type("x");
           if (!ReadsKey('x', 0)) std::_Exit(11);
-          way.end();
-          std::_Exit(13);
+          if (way.raised) raise(way.raised);
+          way.then();
         },
         way.ends);
     EXPECT_TRUE(run.settingsKept);
