@@ -58,27 +58,36 @@ ModelEntry LongMoves() {
   return entry;
 }
 
-// Sixteen colours, each setaf and setab of 3000 bytes.
-ModelEntry LongColours() {
+// An ordinary cup, with am and xenl.
+ModelEntry Ordinary() {
   ModelEntry entry;
   entry.strings["cup"] = "\x1b[%i%p1%d;%p2%dH";
+  entry.autowrap = entry.wrapDeferred = true;
+  return entry;
+}
+
+// Sixteen colours, each setaf and setab of 3000 bytes.
+ModelEntry LongColours() {
+  ModelEntry entry = Ordinary();
   entry.strings["setaf"] = Long("\x1b[38;5;%p1%dm", 'f', 3000);
   entry.strings["setab"] = Long("\x1b[48;5;%p1%dm", 'b', 3000);
   entry.colors = 16;
-  entry.autowrap = entry.wrapDeferred = true;
   return entry;
 }
 
 // The strings a repaint sends around the cells, each of 4000 bytes.
 ModelEntry LongStrings() {
-  ModelEntry entry;
-  entry.strings["cup"] = "\x1b[%i%p1%d;%p2%dH";
-  entry.strings["civis"] = Long("\x1b[?25l", 'c', 4000);
-  entry.strings["cnorm"] = Long("\x1b[?25h", 'n', 4000);
-  entry.strings["rmam"] = Long("\x1b[?7l", 'r', 4000);
-  entry.strings["smam"] = Long("\x1b[?7h", 's', 4000);
-  entry.strings["clear"] = Long("\x1b[H\x1b[2J", 'e', 4000);
-  entry.autowrap = entry.wrapDeferred = true;
+  ModelEntry entry = Ordinary();
+  const struct {
+    const char* name;
+    const char* start;
+    char filler;
+  } kStrings[] = {{"civis", "\x1b[?25l", 'c'},
+                  {"cnorm", "\x1b[?25h", 'n'},
+                  {"rmam", "\x1b[?7l", 'r'},
+                  {"smam", "\x1b[?7h", 's'},
+                  {"clear", "\x1b[H\x1b[2J", 'e'}};
+  for (const auto& string : kStrings) entry.strings[string.name] = Long(string.start, string.filler, 4000);
   return entry;
 }
 
@@ -143,18 +152,25 @@ TEST(RenderRoom, ANoticeIsCutToItsLongest) {
   EXPECT_EQ(bytes.find(std::string(kRenderNoticeMax + 1, 'n')), std::string::npos);
 }
 
+// Makes the room for the 4 x 3 grid on terminal and renders its first
+// frame, from nothing known; returns the frame's target.
+RenderTarget FirstFrame(const TerminalDescription& terminal) {
+  NoRoomYet();
+  EXPECT_TRUE(RenderReserve(4, 3, 0, &terminal, &front, &out));
+  RenderTarget target{4, 3, true, &terminal};
+  RenderInvalidate(&front);
+  RenderFrame(grid, 0, &front, target, &out);
+  EXPECT_FALSE(out.overflow);
+  return target;
+}
+
 // Bells lengthen a frame a byte each, so they make it exactly as long as
 // the room, and one byte longer.
 TEST(RenderRoom, AFrameOfTheWholeRoomFitsAndOneByteMoreOverflows) {
   for (const ModelEntry& entry : {LongMoves(), LongColours(), LongStrings()}) {
     TerminalDescription terminal = model_render::DescriptionOf(entry);
     Fill(4, 3, [](int c, int r) { return DeviceCell{static_cast<uint8_t>('a' + c + r), 0x17}; });
-    NoRoomYet();
-    ASSERT_TRUE(RenderReserve(4, 3, 0, &terminal, &front, &out));
-    RenderTarget target{4, 3, true, &terminal};
-    RenderInvalidate(&front);
-    RenderFrame(grid, 0, &front, target, &out);
-    ASSERT_FALSE(out.overflow);
+    RenderTarget target = FirstFrame(terminal);
     size_t frame = out.size;
     ASSERT_LT(frame, out.capacity);
     int bells = static_cast<int>(out.capacity - frame);
@@ -183,12 +199,7 @@ TEST(RenderRoom, AFrameOfTheWholeRoomFitsAndOneByteMoreOverflows) {
 TEST(RenderRoom, AFrameLongerThanItsRoomWritesNothingPastIt) {
   const TerminalDescription& terminal = DescBuiltIn();
   Fill(4, 3, [](int c, int r) { return DeviceCell{0xDB, static_cast<uint8_t>((c + r) % 2 ? 0x17 : 0x42)}; });
-  NoRoomYet();
-  ASSERT_TRUE(RenderReserve(4, 3, 0, &terminal, &front, &out));
-  RenderTarget target{4, 3, true, &terminal};
-  RenderInvalidate(&front);
-  RenderFrame(grid, 0, &front, target, &out);
-  ASSERT_FALSE(out.overflow);
+  RenderTarget target = FirstFrame(terminal);
   const size_t frame = out.size, room = out.capacity;
   for (size_t cut = 0; cut < frame; ++cut) {
     std::fill(out.bytes + cut, out.bytes + room, '#');
