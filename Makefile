@@ -151,7 +151,7 @@ wine-test:
 	cmake --build --preset wine -j $(JOBS)
 	ctest --preset wine -j $(JOBS)
 
-# The page in a browser (README.md, Browser): built with Debian's
+# The page in a browser (docs/web.md): built with Debian's
 # emscripten into $(WEB) as static files, the terminal widget vendored
 # from npm at the pinned version; web-serve serves them on localhost, and
 # web-package zips them as pick6-VERSION-web.zip in the project root.

@@ -223,3 +223,33 @@ void CommandWriteVersion(FILE* out) {
              "There is NO WARRANTY, to the extent permitted by law.\n",
              out);
 }
+
+std::string CommandUtf8FromUtf16(const wchar_t* text) {
+  std::string out;
+  for (; *text != 0; ++text) {
+    auto point = static_cast<uint32_t>(*text) & 0xFFFFu;
+    auto low = static_cast<uint32_t>(text[1]) & 0xFFFFu;
+    if (point >= 0xD800 && point <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF) {
+      point = 0x10000 + ((point - 0xD800) << 10) + (low - 0xDC00);
+      ++text;
+    } else if (point >= 0xD800 && point <= 0xDFFF) {
+      point = 0xFFFD;
+    }
+    if (point < 0x80) {
+      out += static_cast<char>(point);
+    } else if (point < 0x800) {
+      out += static_cast<char>(0xC0 | point >> 6);
+      out += static_cast<char>(0x80 | (point & 0x3F));
+    } else if (point < 0x10000) {
+      out += static_cast<char>(0xE0 | point >> 12);
+      out += static_cast<char>(0x80 | (point >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (point & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | point >> 18);
+      out += static_cast<char>(0x80 | (point >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (point >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (point & 0x3F));
+    }
+  }
+  return out;
+}

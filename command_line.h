@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 struct Command {
   enum Kind { kDialogue, kPrint, kHelp, kVersion, kUsage };
@@ -37,3 +38,8 @@ void CommandWriteVersion(FILE* out);
 // text is ''; a text of printable characters with a quote (an apostrophe)
 // and none of " $ ` \ ! is "text".
 void CommandPutQuoted(FILE* out, const char* text);
+
+// The UTF-8 of text, a command-line word as Windows gives it: UTF-16 code
+// units, each in a wchar_t, up to a terminating 0. A surrogate that is not
+// half of a pair gives U+FFFD, as Windows' own conversion does.
+std::string CommandUtf8FromUtf16(const wchar_t* text);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "backend.h"
 #include "command_line.h"
@@ -46,7 +48,7 @@ int WriteOut(const char* bytes, size_t size) {
 
 int RunPrint(const Command& command) {
   BackendRowsOutput();
-  RndZoneSetup();
+  RndZoneSetupFrom(BackendTimeZone());
   if (PickPrintRows(command.upper, command.count, WriteOut) == 0) return kExitOk;
   if (BackendReaderGone(errno)) return kExitReaderGone;
   std::fprintf(stderr, "pick6: cannot write the picks: %s\n", std::strerror(errno));
@@ -97,15 +99,12 @@ int RunDialogue(const Command& command) {
   if (int status = BackendStart(ReportUnsaved)) return status;
   PickSetExit(ExitDialogue);
   ConInit();
-  RndZoneSetup();
+  RndZoneSetupFrom(BackendTimeZone());
   PickMain();
   return kExitOk;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  BackendArguments(&argc, &argv);
+int Run(int argc, char** argv) {
   Command command = CommandRead(argc, argv);
   switch (command.kind) {
     case Command::kUsage: return kExitUnusable;
@@ -116,3 +115,21 @@ int main(int argc, char** argv) {
   }
   return kExitUnusable;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows gives the command line as the console typed it, in UTF-16
+// (-municode): the narrow argv holds it in the ANSI code page, which
+// changes what that cannot hold.
+int wmain(int argc, wchar_t** wide) {
+  std::vector<std::string> words;
+  for (int i = 0; i < argc; ++i) words.push_back(CommandUtf8FromUtf16(wide[i]));
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  return Run(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) { return Run(argc, argv); }
+#endif

@@ -1,26 +1,26 @@
-// The terminal layer's start-up and ends: the checks, raw mode, the
-// picture sent on each flush, and the restore on every way out.
+// The Linux terminal's port of the run loop: the checks, raw mode and the
+// restore on every way out, the picture sent on each flush, and the wait
+// for standard input beside the signals, which it acts on first.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 
-#include "backend.h"
+#include "backend_port.h"
 #include "description.h"
 #include "device.h"
 #include "glyphs.h"
 #include "posix.h"
 #include "render.h"
-#include "session.h"
 #include "signals.h"
 #include "status.h"
 #include "syscalls.h"
@@ -28,8 +28,24 @@
 
 namespace {
 
+// The one terminal the process runs on.
+struct TermSession {
+  int output;     // the terminal's descriptor that the picture goes to
+  bool utf8;      // the locale's character set is UTF-8
+  termios saved;  // the settings found at start, put back on the way out
+  int columns;    // the terminal's current size
+  int rows;
+  TerminalDescription description;  // read once at start
+  // What gives the terminal back whatever it shows, made at start so that
+  // the crash handler only writes it.
+  char* restore;
+  size_t restoreSize;
+  // The signal that the run is ending by, 0 for none: no write waits for
+  // the terminal any more.
+  int endingSignal;
+};
+
 TermSession session;
-bool checked = false;  // BackendCheck found the terminal usable
 // Read by the crash handler, so a type it may safely read.
 volatile sig_atomic_t crashRestoreArmed = 0;
 RenderFront front;
@@ -45,7 +61,7 @@ bool EndingSignalCame() { return SigEnding() != 0; }
 // all the bytes went out.
 bool Send(const char* bytes, size_t size) {
   SysWake wake = {SigPollFd(), EndingSignalCame};
-  return SysWriteAll(session.output, bytes, size, session.endingBySignal ? nullptr : &wake) == 0;
+  return SysWriteAll(session.output, bytes, size, session.endingSignal ? nullptr : &wake) == 0;
 }
 
 void PutSettingsBack() {
@@ -54,7 +70,7 @@ void PutSettingsBack() {
   // by a signal on a terminal that takes nothing, what it has not taken of
   // the picture is dropped to make room for the restore.
   RenderRestore(&session.description, &front, &output);
-  if (!Send(output.bytes, output.size) && session.endingBySignal) {
+  if (!Send(output.bytes, output.size) && session.endingSignal) {
     SysFlushQueue(session.output, TCOFLUSH);
     Send(output.bytes, output.size);
   }
@@ -124,15 +140,15 @@ int SizeFromEnvironment(const char* name) {
 // The terminal's size. Where it reports none (0, as serial lines and
 // unsized ptys do), LINES and COLUMNS stand in, else the entry's lines and
 // cols, as curses takes them. False when the size can't be asked for.
-bool ReadSize(int* columns, int* rows) {
+bool ReadSize() {
   winsize size = {};
   if (SysWindowSize(STDOUT_FILENO, &size) != 0) return false;
-  *columns = size.ws_col;
-  *rows = size.ws_row;
-  if (*columns == 0) *columns = SizeFromEnvironment("COLUMNS");
-  if (*columns == 0) *columns = session.description.columns;
-  if (*rows == 0) *rows = SizeFromEnvironment("LINES");
-  if (*rows == 0) *rows = session.description.lines;
+  session.columns = size.ws_col;
+  session.rows = size.ws_row;
+  if (session.columns == 0) session.columns = SizeFromEnvironment("COLUMNS");
+  if (session.columns == 0) session.columns = session.description.columns;
+  if (session.rows == 0) session.rows = SizeFromEnvironment("LINES");
+  if (session.rows == 0) session.rows = session.description.lines;
   return true;
 }
 
@@ -144,11 +160,9 @@ bool InputIsTerminal() {
   return flags >= 0 && (flags & O_ACCMODE) != O_WRONLY;
 }
 
-}  // namespace
-
-TermSession& TermSessionState() { return session; }
-
-bool TermEnterRawMode() {
+// Raw mode for the whole run: nothing is echoed between reads, each key
+// comes at once, signals stay. False when the terminal refuses it.
+bool EnterRawMode() {
   termios raw = session.saved;
   // Input: CR stays CR (Enter is 13), no XON/XOFF so Ctrl-S/Ctrl-Q are keys,
   // all 8 bits kept, a break is no interrupt.
@@ -165,125 +179,194 @@ bool TermEnterRawMode() {
   return SysSetAttributes(STDOUT_FILENO, TCSANOW, &raw) == 0;
 }
 
-// Under a parent that stopped with us at Ctrl-Z (make, sh -c), the shell may
-// own the terminal already; from the background, tcsetattr would stop us
-// with SIGTTOU before the settings are back, leaving the shell raw.
-void TermLeaveRawMode() { SigIgnoringTtou(PutSettingsBack); }
+// The restore bytes written and the saved settings put back. Under a
+// parent that stopped with us at Ctrl-Z (make, sh -c), the shell may own
+// the terminal already; from the background, tcsetattr would stop us with
+// SIGTTOU before the settings are back, leaving the shell raw.
+void LeaveRawMode() { SigIgnoringTtou(PutSettingsBack); }
 
-void TermRepaintAll() {
-  ReadSize(&session.columns, &session.rows);
-  RenderInvalidate(&front);
-  session.noticeShown = false;
-}
-
-void TermMoveBelowPicture() {
+// Gives the shell a fresh line below the picture.
+void MoveBelowPicture() {
   RenderBelowPicture(&session.description, session.rows, &front, &output);
   Send(output.bytes, output.size);
 }
 
-bool TermTooSmall() { return BackendTooSmall(session.columns, session.rows); }
+// ---- The settings, taken in this order and given back last first
 
-// POSIX gives the command line as bytes, and writes them as they are.
-void BackendArguments(int*, char***) {}
-void BackendRowsOutput() {}
-bool BackendReaderGone(int error) { return error == EPIPE; }
+bool SaveSettings() { return SysGetAttributes(STDOUT_FILENO, &session.saved) == 0; }
 
-int BackendCheck() {
-  checked = false;
-  if (!SysIsTerminal(STDOUT_FILENO)) return BackendRefuse("standard output is not a terminal");
-  if (!InputIsTerminal()) return BackendRefuse("standard input is not a terminal");
+// The renderer's room for the picture of 80 x 25, made once here (the rest
+// of a larger terminal is only ever erased, whatever its size), and the
+// restore for a crash, which nothing is known of: every string.
+bool MakeRoom() {
+  if (!RenderReserve(kBackendNeededColumns, kBackendNeededRows, kBackendMaxBells, &session.description, &front,
+                     &output))
+    return false;
+  RenderRestore(&session.description, nullptr, &output);
+  session.restore = new (std::nothrow) char[output.size + 1];
+  if (!session.restore) return false;
+  std::memcpy(session.restore, output.bytes, output.size);
+  session.restoreSize = output.size;
+  return true;
+}
+
+bool CatchSignals() {
+  session.endingSignal = 0;
+  if (SigStart(CrashRestore) != 0) return false;
+  session.output = OpenOutput();
+  RenderInvalidate(&front);
+  return true;
+}
+
+bool ArmCrashRestore() {
+  crashRestoreArmed = 1;
+  return true;
+}
+
+// The quit key leaves the cursor at the start of a line for the shell; any
+// other way out (a signal, end of input) leaves it inside the picture.
+void LeavePicture() {
+  if (DevScreen().cursorColumn != 0) MoveBelowPicture();
+  crashRestoreArmed = 0;
+}
+
+// ---- The wait
+
+PortWaited EndBy(int number, PortInput* input) {
+  session.endingSignal = number;
+  input->endStatus = ExitForSignal(number);
+  return kPortEnd;
+}
+
+// Ctrl-Z: the shell gets its terminal back while we are stopped. Returns a
+// signal that ends the run, come while the terminal was slow to take the
+// restore, rather than stop; else 0 once continued, raw again.
+int Suspend() {
+  // The shell's "Stopped" line goes below the picture rather than into it;
+  // the repaint on continue puts everything back. Only while we still own
+  // the terminal: a shell that took it back already (our parent stopped
+  // first) has printed its prompt, and moving the cursor would leave it
+  // typing away from that prompt.
+  if (SysForegroundGroup(STDOUT_FILENO) == getpgrp()) MoveBelowPicture();
+  LeaveRawMode();
+  if (int ending = SigEnding()) return ending;
+  SigStopSelf();
+  EnterRawMode();
+  return 0;
+}
+
+// Acts on the signals the handlers recorded, one that ends the run first.
+PortWaited TakeSignals(PortInput* input) {
+  while (int number = SigTake()) {
+    if (SigEndsRun(number)) return EndBy(number, input);
+    if (number == SIGTSTP) {
+      if (int ending = Suspend()) return EndBy(ending, input);
+    } else if (number == SIGCONT) {
+      // Continued after a stop we didn't arrange: the shell may have reset
+      // the terminal meanwhile.
+      EnterRawMode();
+    }
+    // After a stop or a resize, the size is read again and all is drawn.
+    RenderInvalidate(&front);
+    input->changed = true;
+  }
+  return kPortWoke;
+}
+
+// Reads what standard input has. A signal that came with the bytes (Ctrl-C
+// typed among other keys, a paste with a Ctrl-C in it) is acted on before
+// them: its handler ran before the read returned, so its flag is up by now.
+PortWaited ReadInput(PortInput* input) {
+  ssize_t got = SysRead(STDIN_FILENO, input->bytes, sizeof input->bytes);
+  if (got > 0) {
+    input->byteCount = static_cast<int>(got);
+    return SigPending() ? TakeSignals(input) : kPortWoke;
+  }
+  // End of input, or a terminal that hung up: no key can ever come again.
+  if (got == 0 || errno == EIO) return kPortInputOver;
+  if (errno == EAGAIN || errno == EWOULDBLOCK) return kPortWoke;
+  return kPortFailed;
+}
+
+}  // namespace
+
+const char kPortScreenName[] = "a terminal";
+
+const char* PortCheck(int* columns, int* rows) {
+  if (!SysIsTerminal(STDOUT_FILENO)) return "standard output is not a terminal";
+  if (!InputIsTerminal()) return "standard input is not a terminal";
   const char* type = std::getenv("TERM");
   session.description = TermReadDescription(type);
   // NO_COLOR set and not empty: the user asks for no colour at all.
   const char* noColour = std::getenv("NO_COLOR");
   if (noColour && *noColour) DescDropColours(&session.description);
   if (!session.description.placesCursor) {
-    std::fprintf(stderr, "pick6: this terminal (TERM=%s) cannot place the cursor\n", type ? type : "");
-    return kExitUnusable;
+    static char why[320];
+    std::snprintf(why, sizeof why, "this terminal (TERM=%.256s) cannot place the cursor", type ? type : "");
+    return why;
   }
-  if (!ReadSize(&session.columns, &session.rows)) return BackendRefuse("cannot read the terminal's size");
-  if (TermTooSmall()) return BackendRefuseSize("a terminal", session.columns, session.rows);
-  checked = true;
-  return 0;
-}
-
-int BackendStart(BackendEndHook atEnd) {
-  if (!checked)
-    if (int status = BackendCheck()) return status;
-  if (SysGetAttributes(STDOUT_FILENO, &session.saved) != 0) return BackendRefuse("cannot read the terminal's settings");
-  // The renderer's room for the picture of 80 x 25, made once here; the
-  // rest of a larger terminal is only ever erased, whatever its size.
-  if (!RenderReserve(kBackendNeededColumns, kBackendNeededRows, kBackendMaxBells, &session.description, &front,
-                     &output))
-    return BackendRefuse("not enough memory");
-  // The restore for a crash, which nothing is known of: every string.
-  RenderRestore(&session.description, nullptr, &output);
-  session.restore = new (std::nothrow) char[output.size + 1];
-  if (!session.restore) return BackendRefuse("not enough memory");
-  std::memcpy(session.restore, output.bytes, output.size);
-  session.restoreSize = output.size;
-  BackendKeepEndHook(atEnd);
-  if (SigStart(CrashRestore) != 0) return BackendRefuse("cannot set up signal handling");
-  std::atexit(BackendRestore);
+  if (!ReadSize()) return "cannot read the terminal's size";
   session.utf8 = GlyphLocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
-  TermKeysStart(session.utf8);
-  session.output = OpenOutput();
-  RenderInvalidate(&front);
-  if (!TermEnterRawMode()) return BackendRefuse("cannot set the terminal to raw mode");
-  session.active = true;
-  crashRestoreArmed = 1;
-  // The picture is the dialogue's 80 x 25 at any size: the rest of the
-  // terminal is erased in its own colours, whether it was large at start or
-  // grew later.
-  DevReset(kBackendNeededColumns, kBackendNeededRows);
-  DevSetCellsReadable(false);  // a terminal can't be asked for a cell
-  DevAttachKeySource(TermReadKey);
-  return 0;
+  *columns = session.columns;
+  *rows = session.rows;
+  return nullptr;
 }
 
-void BackendFlush() {
-  if (!session.active) return;
+const PortSetting kPortSettings[] = {
+    {"cannot read the terminal's settings", SaveSettings, nullptr},
+    {"not enough memory", MakeRoom, nullptr},
+    {"cannot set up signal handling", CatchSignals, nullptr},
+    {"cannot set the terminal to raw mode", EnterRawMode, LeaveRawMode},
+    {nullptr, ArmCrashRestore, LeavePicture},
+};
+const int kPortSettingCount = static_cast<int>(std::size(kPortSettings));
+
+// The picture is the dialogue's 80 x 25 at any size: the rest of the
+// terminal is erased in its own colours, whether it was large at start or
+// grew later.
+PortGrid PortGridOf() { return PortGrid{kBackendNeededColumns, kBackendNeededRows, session.utf8}; }
+
+void PortSize(int* columns, int* rows) {
+  ReadSize();
+  *columns = session.columns;
+  *rows = session.rows;
+}
+
+bool PortDraw(const DeviceScreen& grid, const char* notice, int bells) {
   RenderTarget target{session.columns, session.rows, session.utf8, &session.description};
-  if (TermTooSmall()) {
-    int bells = BackendBells(DevTakeBells());
-    if (session.noticeShown && bells == 0) return;
-    char notice[kBackendNoticeMax];
-    BackendNotice(notice, session.columns, session.rows);
+  if (notice)
     RenderNotice(notice, bells, &front, target, &output);
-    session.noticeShown = true;
-  } else {
-    RenderFrame(DevScreen(), BackendBells(DevTakeBells()), &front, target, &output);
+  else
+    RenderFrame(grid, bells, &front, target, &output);
+  if (output.size == 0 || Send(output.bytes, output.size)) return true;
+  // What the terminal shows of a frame it didn't take all of is unknown.
+  RenderInvalidate(&front);
+  return false;
+}
+
+PortWaited PortWait(int timeoutMs, PortInput* input) {
+  // Signals that came while the flush waited for the terminal, read off the
+  // self-pipe there.
+  if (SigPending()) return TakeSignals(input);
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {SigPollFd(), POLLIN, 0}};
+  int ready = SysPoll(fds, 2, timeoutMs);
+  if (ready < 0) return kPortFailed;
+  if (fds[1].revents & POLLIN) return TakeSignals(input);
+  if (fds[0].revents) return ReadInput(input);
+  return ready == 0 ? kPortTimedOut : kPortWoke;
+}
+
+// Ended by a signal, the run ends as that signal would, so that a calling
+// shell or loop sees it.
+void PortExit(int status) {
+  if (int number = session.endingSignal) {
+    std::fflush(nullptr);
+    SigDieBy(number);
   }
-  if (output.size == 0) return;
-  // If the terminal didn't take it all, what it shows is unknown.
-  if (!Send(output.bytes, output.size)) {
-    RenderInvalidate(&front);
-    session.noticeShown = false;
-  }
+  std::exit(status);  // only if the signal did not end the process
 }
 
-void BackendRestore() {
-  if (!session.active) return;
-  BackendFlush();
-  // The quit key leaves the cursor at the start of a line for the shell;
-  // any other way out (a signal, end of input) leaves it inside the picture.
-  if (DevScreen().cursorColumn != 0) TermMoveBelowPicture();
-  session.active = false;
-  crashRestoreArmed = 0;
-  TermLeaveRawMode();
-}
-
-void BackendEnd(int status) {
-  BackendRestore();
-  BackendRunEndHook();
-  std::exit(status);
-}
-
-void TermEndBySignal(int number) {
-  session.endingBySignal = true;
-  BackendRestore();
-  BackendRunEndHook();
-  std::fflush(nullptr);
-  SigDieBy(number);
-  std::exit(ExitForSignal(number));  // only if the signal did not end the process
-}
+// POSIX writes the rows as they are.
+void PortRowsOutput() {}
+bool PortReaderGone(int error) { return error == EPIPE; }
+const char* PortTimeZone() { return std::getenv("TZ"); }

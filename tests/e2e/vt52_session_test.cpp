@@ -4,31 +4,20 @@
 // on the model terminal of the vt52 entry, which reads it only by that
 // entry's strings: each screen must show the dialogue's texts, and the
 // whole session must hold nothing else.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "model_screen.h"
 #include "model_terminal.h"
 #include "pick6_screens.h"
+#include "pty_session.h"
 #include "screen_capture.h"
 #include "screen_texts.h"
-
-extern char** environ;
 
 namespace e2e {
 namespace {
@@ -36,118 +25,13 @@ namespace {
 using namespace std::chrono_literals;
 
 // pick6 on the slave side of a pty of 80 x 25, its controlling terminal.
-class Pick6OnPty {
+class Pick6OnPty : public PtySession {
  public:
-  explicit Pick6OnPty(const std::vector<std::string>& environment) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    winsize size{};
-    size.ws_col = kScreenColumns;
-    size.ws_row = kScreenRows;
-    ioctl(master_, TIOCSWINSZ, &size);
-    std::string slave = ptsname(master_);
-    std::vector<std::string> entries = environment;
-    for (char** entry = environ; *entry; ++entry) {
-      std::string text = *entry;
-      std::string name = text.substr(0, text.find('='));
-      if (name != "TERM" && name != "LANG" && name != "COLUMNS" && name != "LINES" && !name.starts_with("LC_"))
-        entries.push_back(text);
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : entries) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    char name[] = "pick6";
-    char* argv[] = {name, nullptr};
-    pid_ = fork();
-    if (pid_ == 0) {
-      // A session of its own, whose controlling terminal the slave becomes.
-      setsid();
-      int fd = open(slave.c_str(), O_RDWR);
-      if (fd < 0) _exit(126);
-      dup2(fd, 0);
-      dup2(fd, 1);
-      dup2(fd, 2);
-      if (fd > 2) close(fd);
-      close(master_);
-      execve(PICK6_BINARY, argv, envp.data());
-      _exit(127);
-    }
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  }
+  explicit Pick6OnPty(const std::vector<std::string>& environment)
+      : PtySession({PICK6_BINARY}, environment, kScreenColumns, kScreenRows) {}
 
-  ~Pick6OnPty() {
-    if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
-
-  bool Started() const { return master_ >= 0 && pid_ > 0; }
-
-  void Type(const std::string& keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
-
-  // Reads what there is, waiting up to timeout for the first byte. False
-  // once the slave side is closed.
-  bool Read(std::chrono::milliseconds timeout) {
-    pollfd fd{master_, POLLIN, 0};
-    if (poll(&fd, 1, static_cast<int>(timeout.count())) <= 0) return true;
-    char bytes[4096];
-    for (;;) {
-      ssize_t got = read(master_, bytes, sizeof bytes);
-      if (got > 0) {
-        output_.append(bytes, static_cast<size_t>(got));
-        continue;
-      }
-      return got < 0 && errno == EAGAIN;
-    }
-  }
-
-  // Reads until the slave side closes, then the exit status.
-  std::optional<int> Exit() {
-    auto end = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < end && Read(50ms)) {
-    }
-    int status = 0;
-    while (std::chrono::steady_clock::now() < end) {
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return status_;
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    return std::nullopt;
-  }
-
-  const std::string& Output() const { return output_; }
-
- private:
-  int master_ = -1;
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-  std::string output_;
+  void Type(const std::string& keys) { ASSERT_TRUE(PtySession::Type(keys)); }
 };
-
-// What the model shows, as the end-to-end checks read a screen: glyphs
-// and the cursor; the vt52 has no colours to show. The dialogue's texts
-// are ASCII: any other glyph reads as '?'.
-Screen ScreenOf(const ModelTerminal& model) {
-  Screen screen;
-  screen.width = model.Columns();
-  screen.height = model.Rows();
-  screen.cells.resize(static_cast<size_t>(screen.height));
-  for (int row = 0; row < screen.height; ++row)
-    for (int column = 0; column < screen.width; ++column) {
-      char32_t glyph = model.Cell(column, row).glyph;
-      Cell cell;
-      cell.glyph = std::string(1, glyph < 0x80 ? static_cast<char>(glyph) : '?');
-      screen.cells[static_cast<size_t>(row)].push_back(cell);
-    }
-  screen.cursorColumn = model.CursorColumn() + 1;
-  screen.cursorRow = model.CursorRow() + 1;
-  screen.cursorVisible = model.CursorVisible();
-  return screen;
-}
 
 // Empty when the screen holds rows (row number to text, from column 1) and
 // every other row blank, with the cursor at (column, row) where given;

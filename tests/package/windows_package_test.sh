@@ -87,7 +87,7 @@ for flag in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
   [[ $headers == *"$flag"* ]] || fail "pick6.exe lacks $flag"
 done
 imports=$(sed -n 's/^\tDLL Name: //p' <<<"$headers" | sort | tr '\n' ' ')
-[[ $imports == "ADVAPI32.dll KERNEL32.dll SHELL32.dll msvcrt.dll " ]] || fail "pick6.exe imports $imports"
+[[ $imports == "ADVAPI32.dll KERNEL32.dll msvcrt.dll " ]] || fail "pick6.exe imports $imports"
 resources=$(strings -el "$exe")
 for text in "ProductName" "pick6" "ProductVersion" "$version" "LegalCopyright" "MIT License" "FileDescription"; do
   grep -qxF "$text" <<<"$resources" || grep -qF "$text" <<<"$resources" || fail "no '$text' in the version resource"

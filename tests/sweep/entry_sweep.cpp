@@ -16,13 +16,14 @@
 // The session: 4, 9, Enter, the range line's key, twenty kept rows with the
 // tenth rejected once, the full-screen message's key, the first row of the
 // next screen, Q.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "backend.h"
+#include "backend_port.h"
 #include "clock.h"
 #include "console.h"
 #include "description.h"
@@ -63,7 +64,7 @@ Sweep sweep;
 // The frame the terminal layer would send now, played on the model.
 std::string Flush() {
   RenderTarget target{kColumns, kRows, true, &sweep.description};
-  int bells = BackendBells(DevTakeBells());
+  int bells = std::min(DevTakeBells(), kBackendMaxBells);
   int before = sweep.model.Bells();
   RenderFrame(DevScreen(), bells, &sweep.front, target, &sweep.out);
   if (sweep.out.overflow) throw Wrong{"the frame overflowed"};

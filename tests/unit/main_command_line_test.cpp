@@ -95,4 +95,25 @@ TEST(CommandWriteHelp, EndsWithWhereToReportBugsAndTheHomePage) {
   EXPECT_EQ(help.substr(help.size() - ending.size()), ending) << help;
 }
 
+// Windows' words, UTF-16, as the command line reads them: each code point
+// in its UTF-8, a pair's two halves one point, a half alone the
+// replacement character.
+TEST(CommandUtf8FromUtf16, GivesEachCodePointItsUtf8) {
+  struct {
+    std::wstring text;
+    const char* utf8;
+  } cases[] = {
+      {L"--save", "--save"},
+      {L"", ""},
+      {{0x00E9, 0x20AC, 0x7FF, 0x800, 0xFFFF}, "\xc3\xa9\xe2\x82\xac\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf"},
+      {{0xD83D, 0xDE00, 'x'}, "\xf0\x9f\x98\x80x"},
+      {{0xDBFF, 0xDFFF}, "\xf4\x8f\xbf\xbf"},
+      {{'a', 0xD800, 'b', 0xDC00},
+       "a\xef\xbf\xbd"
+       "b\xef\xbf\xbd"},
+      {{0xDC00, 0xD800}, "\xef\xbf\xbd\xef\xbf\xbd"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CommandUtf8FromUtf16(c.text.c_str()), c.utf8) << c.utf8;
+}
+
 }  // namespace

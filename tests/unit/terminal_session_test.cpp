@@ -16,6 +16,7 @@
 #include <string>
 
 #include "backend.h"
+#include "backend_port.h"
 #include "device.h"
 #include "syscalls.h"
 #include "terminfo.h"

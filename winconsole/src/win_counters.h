@@ -1,7 +1,7 @@
 // A test hook of the console backend: its own count of the calls a run
 // made. With PICK6_CONSOLE_WRITES in the environment, the end of the run
 // says on standard error the frames drawn, the WriteConsoleOutputW calls
-// they made and the keys delivered, so that the tests under Wine can hold
+// they made and the keys read, so that the tests under Wine can hold
 // a frame to its calls. Without it, nothing is said.
 #pragma once
 
@@ -9,7 +9,7 @@ struct WinCounters {
   bool enabled;  // the environment asked for the report
   long frames;   // flushes that wrote cells
   long writes;   // WriteConsoleOutputW calls
-  long keys;     // keystrokes delivered to the device
+  long keys;     // keystrokes read from the console
 };
 
 // Zeroes the counts and reads the switch from the environment.
