@@ -1,9 +1,12 @@
 # Two commands do all the set-up: `make run` and `make test`.
-# Every build is a preset of CMakePresets.json, configured once and built
-# with `cmake --build --preset`, so that cmake and make build the same
-# thing in the same folder: the program alone, as a user builds it (run,
-# install, package), and the test builds: the tests, and warnings as errors.
-# The folders are the presets' own.
+# Every build is a preset of CMakePresets.json, in the preset's own folder,
+# so that cmake and make build the same thing in the same place: the
+# program alone, as a user builds it (run, install, package), and the test
+# builds: the tests, and warnings as errors. What a workflow preset does
+# (configure, build, test) make runs as that workflow; the Makefile keeps
+# what presets cannot do: the tool check, install and uninstall, the
+# packages, and the Wine and web chains, each a build that another's tests
+# drive.
 PROGRAM_BUILD := build-program
 BUILD      := build
 ASAN_BUILD := build-asan
@@ -31,37 +34,48 @@ check_tools = missing=; packages=; \
   done; \
   [ -z "$$missing" ] || { echo "The build needs what this machine lacks:$$missing." \
                                "On Debian: apt-get install$$packages" >&2; exit 1; }
-# Configures preset $(1) in its folder $(2), once. The program's preset
-# needs no GoogleTest, and a newer compiler's new warning does not stop it.
-# A configure that fails removes the folder, so that the next one starts
-# clean rather than from a cache that names what failed.
-configure = @$(check_tools); test -f $(2)/build.ninja || cmake --preset $(1) || { rm -rf $(2); exit 1; }
+# --fresh for folder $(1) when it has no build files yet, or when
+# CMakePresets.json has changed since they were made: no cache is kept,
+# so that a changed preset applies in full, its toolchain too. Otherwise
+# CMake runs again only as the build asks (a CMakeLists.txt changed).
+fresh = $$(test $(1)/build.ninja -nt CMakePresets.json || echo --fresh)
+# What a failed configure made is removed, so that the next one starts
+# clean rather than from a cache that names what failed; a folder with
+# build files (a build or test that failed) stays.
+clean_failed = { test -f $(1)/build.ninja || rm -rf $(1); exit 1; }
+# Configures preset $(1) in its folder $(2) when it needs it (fresh). The
+# program's preset needs no GoogleTest, and a newer compiler's new warning
+# does not stop it.
+configure = @$(check_tools); test $(2)/build.ninja -nt CMakePresets.json || cmake --preset $(1) --fresh || \
+  $(call clean_failed,$(2))
+# Runs workflow preset $(1), whose folder is $(2): its configure (afresh
+# when fresh says so), build and tests, with $(JOBS) jobs.
+workflow = @$(check_tools); CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) CTEST_PARALLEL_LEVEL=$(JOBS) \
+  cmake --workflow --preset $(1) $(call fresh,$(2)) || $(call clean_failed,$(2))
 
 # Every C and C++ file of the project, for the format check.
 FORMAT_FILES := $(shell find main.cpp command_line.cpp command_line.h status posix device console codec backend terminal \
                   winconsole web random journal dialogue tests bench \
                   -name '*.cpp' -o -name '*.h' -o -name '*.c')
 
-.PHONY: run program program-all install uninstall package test tools-check unit format format-check build build-asan \
+.PHONY: run pick6 all install uninstall package test tools-check unit format format-check build build-asan \
         fuzz bench sweep windows windows-package wine-test web web-serve web-package web-test clean
 
 # The program alone, so that a first run takes seconds.
-run: program
+run: pick6
 	./$(PROGRAM_BUILD)/pick6
 
-program:
-	$(call configure,program,$(PROGRAM_BUILD))
-	cmake --build --preset program -j $(JOBS) --target pick6
+pick6:
+	$(call workflow,pick6,$(PROGRAM_BUILD))
 
 # Everything that is installed: the binary, the manual page and the
 # changelog compressed, the copyright file.
-program-all:
-	$(call configure,program,$(PROGRAM_BUILD))
-	cmake --build --preset program -j $(JOBS)
+all:
+	$(call workflow,program,$(PROGRAM_BUILD))
 
 # The program, stripped, its manual page and its copyright and changelog
 # under $(DESTDIR)$(PREFIX).
-install: program-all
+install: all
 	DESTDIR='$(DESTDIR)' cmake --install $(PROGRAM_BUILD) --prefix '$(PREFIX)' --strip
 	cd $(PROGRAM_BUILD) && cp install_manifest.txt installed_files.txt && \
 	  cp install_directories.txt installed_directories.txt
@@ -75,7 +89,7 @@ uninstall:
 # pick6_VERSION_ARCH.deb. CPack gives the archive's own members the modes
 # that the umask leaves, so it runs under the umask that packages are
 # built with.
-package: program-all
+package: all
 	rm -rf $(PROGRAM_BUILD)/package
 	umask 022 && cpack --config $(PROGRAM_BUILD)/CPackConfig.cmake -B $(PROGRAM_BUILD)/package
 	cp $(PROGRAM_BUILD)/package/pick6_*.deb .
@@ -89,13 +103,12 @@ build-asan:
 	cmake --build --preset asan -j $(JOBS)
 
 # The tools first, all named at once if any is missing; then the format
-# check and the bounded fuzz run, so that the test runs' summaries close
-# the output.
+# check, each build with its tests, and the bounded fuzz run.
 test: tools-check
-	$(MAKE) format-check build build-asan
+	$(MAKE) format-check
+	$(call workflow,test,$(BUILD))
+	$(call workflow,asan,$(ASAN_BUILD))
 	$(MAKE) fuzz
-	ctest --preset test -j $(JOBS)
-	ctest --preset asan -j $(JOBS)
 	$(MAKE) wine-test
 	$(MAKE) web-test
 
@@ -104,9 +117,7 @@ tools-check:
 
 # The unit tests alone, in seconds: no binary, no terminal, no fuzzing.
 unit:
-	$(call configure,test,$(BUILD))
-	cmake --build --preset test -j $(JOBS) --target unit_tests
-	ctest --preset test -j $(JOBS) -L unit
+	$(call workflow,unit,$(BUILD))
 
 # The house style (.clang-format): format-check fails on any file that
 # differs from it, format rewrites them.
@@ -131,8 +142,7 @@ fuzz:
 # zip with a README.txt, the licence and the runtime's notices, left in the
 # project root, the same bytes for the same tree (cmake/PackagingWindows.cmake).
 windows:
-	$(call configure,windows,$(WIN_BUILD))
-	cmake --build --preset windows -j $(JOBS)
+	$(call workflow,windows,$(WIN_BUILD))
 
 windows-package: windows
 	cmake --build $(WIN_BUILD) -j $(JOBS) --target windows_package
@@ -152,12 +162,11 @@ wine-test:
 	ctest --preset wine -j $(JOBS)
 
 # The page in a browser (docs/web.md): built with Debian's
-# emscripten into $(WEB) as static files, the terminal widget vendored
-# from npm at the pinned version; web-serve serves them on localhost, and
-# web-package zips them as pick6-VERSION-web.zip in the project root.
+# emscripten into $(WEB) as static files; web-serve serves them on
+# localhost, and web-package zips them as pick6-VERSION-web.zip in the
+# project root.
 web:
-	$(call configure,web,$(WEB_BUILD))
-	cmake --build --preset web -j $(JOBS)
+	$(call workflow,web,$(WEB_BUILD))
 
 web-serve: web
 	@echo "pick6's page: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C ends the server)"

@@ -81,7 +81,7 @@ void ReportUnsaved() {
 }
 
 int OpenJournal(const char* path) {
-  if (int error = JournalOpen(path)) {
+  if (int error = JournalOpen(path, RndLocalTime)) {
     std::fputs("pick6: cannot append to ", stderr);
     CommandPutQuoted(stderr, path);
     std::fprintf(stderr, ": %s\n", JournalReason(error));
@@ -107,13 +107,13 @@ int RunDialogue(const Command& command) {
 int Run(int argc, char** argv) {
   Command command = CommandRead(argc, argv);
   switch (command.kind) {
-    case Command::kUsage: return kExitUnusable;
+    case Command::kUsage: return kExitUsage;
     case Command::kHelp: return RunHelp();
     case Command::kVersion: return RunVersion();
     case Command::kPrint: return RunPrint(command);
     case Command::kDialogue: return RunDialogue(command);
   }
-  return kExitUnusable;
+  return kExitUsage;
 }
 
 }  // namespace

@@ -1,80 +1,94 @@
 #!/usr/bin/python3
 """Figures of pick6's page in headless chromium; asserts nothing.
 
-  python3 bench/web_bench.py [SITE_DIR] [--runs N] [--keys N]
+  /usr/bin/python3 bench/web_bench.py [SITE_DIR] [--runs N] [--keys N] [--chromium PATH]
 
 SITE_DIR is the folder that make web assembles (default build-web). Needs
-Debian's chromium and python3-websocket, as the browser tests do; run it
-with Debian's /usr/bin/python3. Measures, each against a reference page
-measured in the same run: the terminal widget alone, with no program,
-drawing a full 80 x 25 screen and answering each key with one row:
+Debian's chromium and python3-websocket, as the browser tests do. Measures,
+in one run, each against a reference page measured beside it: the page's
+own HTML, which holds its first screen, without the program; and the same
+answering each key by putting one row's text into it.
 
 1. page load to the first screen: from the start of the navigation, the
-   browser's cache off, to the first frame drawn in the DOM;
-2. key to frame: from the widget's handing over a typed key to the frame
-   that answers it drawn in the DOM (a row kept, the next one drawn);
-3. the transfer size of the page: each file compressed by gzip -9.
+   browser's cache and the service worker bypassed, to the first paint of
+   the screen (the page comes with the program's first screen in its
+   HTML); and to the program's own first frame, from which on it answers
+   keys;
+2. key to DOM and key to frame: from the key's event to the DOM that
+   answers it (a row kept, the next one drawn; the live region and the
+   keys below the grid updated), and to the next frame drawn after that;
+3. the transfer size of what the page loads and keeps offline (the licence
+   it does not): each file compressed by gzip -9.
 """
 
 import argparse
 import gzip
 import os
+import re
 import shutil
 import statistics
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
-import page_driver  # noqa: E402  (the browser tests' driver)
+from pagedriver import chromium, servers  # noqa: E402  (the browser tests' driver)
 
-# The widget alone: the same terminal, a blue screen with a title, a row
-# written for each key; the same marks as the page's.
-REFERENCE_HTML = """<!doctype html>
-<html lang="en"><head><meta charset="utf-8"><title>reference</title>
-<link rel="stylesheet" href="xterm.css"><script type="module" src="reference.js"></script></head>
-<body><div id="screen"></div></body></html>
-"""
-REFERENCE_JS = r"""import { Terminal } from './xterm.mjs';
-const term = new Terminal({cols: 80, rows: 25, fontFamily: 'monospace', fontSize: 16, screenReaderMode: true});
-term.open(document.getElementById('screen'));
-const blue = '\x1b[97;44m';
-let screen = '\x1b[H' + blue;
-for (let row = 1; row <= 25; ++row)
-  screen += `\x1b[${row};1H` + (row === 2 ? ' '.repeat(22) + 'Pick 6 reference screen' : '').padEnd(80);
-term.write(screen, () => requestAnimationFrame(() => performance.mark('pick6-first-screen')));
-let row = 3;
-term.onData(() => {
-  const typedAt = performance.now();
-  const text = ' '.repeat(14) + ' 2   -    5   -    6   -   15   -   33   -   34';
-  term.write(`\x1b[${row};1H${blue}${text}`, () => requestAnimationFrame(
-      () => performance.measure('pick6-key-to-frame', {start: typedAt, end: performance.now()})));
-  row = row === 22 ? 3 : row + 1;
+# The reference: the page's own HTML, which holds its first screen, without
+# its scripts; each key puts a pick row's text into the next row, timed as
+# the page times its keys.
+REFERENCE_SCRIPT = """<script>
+requestAnimationFrame(() => performance.mark('pick6-first-screen'));
+const rows = document.querySelectorAll('#grid > .row');
+let row = 2;
+document.addEventListener('keydown', (event) => {
+  event.preventDefault();
+  const typedAt = event.timeStamp;
+  rows[row].firstChild.textContent = '              ' + ' 2   -    5   -    6   -   15   -   33   -   34'.padEnd(66);
+  row = row === 21 ? 2 : row + 1;
+  performance.measure('pick6-key-to-dom', {start: typedAt, end: performance.now()});
+  requestAnimationFrame(() => performance.measure('pick6-key-to-frame', {start: typedAt, end: performance.now()}));
 });
-term.focus();
+</script>
 """
 
-FIRST_SCREEN = "performance.getEntriesByName('pick6-first-screen')[0].startTime"
-KEY_TO_FRAME = "performance.getEntriesByName('pick6-key-to-frame').map(e => e.duration)"
+
+def reference_page(page):
+    """The page's HTML without its scripts and their preloads."""
+    page = re.sub(r'<link rel="preload"[^>]*>\n?', "", page)
+    page = re.sub(r"<script>.*?</script>\n?", "", page, flags=re.S)
+    return page.replace("</body>", REFERENCE_SCRIPT + "</body>")
 
 
-def load_times(browser, page, runs):
-    times = []
+FIRST_PAINT = "performance.getEntriesByName('first-contentful-paint')[0].startTime"
+FIRST_FRAME = "performance.getEntriesByName('pick6-first-screen')[0].startTime"
+KEY_TIMES = "performance.getEntriesByName('%s').map((e) => e.duration)"
+
+
+def load_times(browser, pages, runs):
+    """For each page, the first paint and the first-screen mark of runs
+    loads, the pages' loads taken in turn, so that a machine's changing load
+    weighs on each alike."""
+    paints = {page: [] for page in pages}
+    marks = {page: [] for page in pages}
     for _ in range(runs):
-        browser.open("-", page)
-        times.append(browser.evaluate(FIRST_SCREEN))
-    return times
+        for page in pages:
+            browser.open("-", page)
+            browser.wait_for("performance.getEntriesByName('first-contentful-paint').length > 0")
+            paints[page].append(browser.value(FIRST_PAINT))
+            marks[page].append(browser.value(FIRST_FRAME))
+    return [(figures(paints[page]), figures(marks[page])) for page in pages]
 
 
 def key_times(browser, page, keys, opening, ready):
     browser.open("-", page)
     browser.keys(opening)
     browser.wait_for(ready)
-    browser.evaluate("performance.clearMeasures('pick6-key-to-frame')")
+    browser.evaluate("performance.clearMeasures()")
     for _ in range(keys):
-        before = browser.evaluate(f"{KEY_TO_FRAME}.length")
+        before = browser.value(f"{KEY_TIMES % 'pick6-key-to-frame'}.length")
         browser.key("k")
-        browser.wait_for(f"{KEY_TO_FRAME}.length > {before}")
-    return browser.evaluate(KEY_TO_FRAME)
+        browser.wait_for(f"{KEY_TIMES % 'pick6-key-to-frame'}.length > {before}")
+    return browser.value(KEY_TIMES % "pick6-key-to-dom"), browser.value(KEY_TIMES % "pick6-key-to-frame")
 
 
 def figures(values):
@@ -83,45 +97,58 @@ def figures(values):
     return statistics.median(values), p90
 
 
+def line(name, figure, unit_format="7.1f"):
+    return f"   {name:10} {figure[0]:{unit_format}} ms {figure[1]:{unit_format}} ms"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("site", nargs="?", default="build-web")
-    parser.add_argument("--runs", type=int, default=15, help="page loads of each page")
+    parser.add_argument("--runs", type=int, default=30, help="page loads of each page")
     parser.add_argument("--keys", type=int, default=40, help="keys typed into each page")
+    parser.add_argument("--chromium", default="chromium", help="the chromium to run")
     arguments = parser.parse_args()
 
     site = tempfile.mkdtemp(prefix="pick6-web-bench-")
+    server = None
     try:
         for name in os.listdir(arguments.site):
             shutil.copy(os.path.join(arguments.site, name), site)
-        with open(os.path.join(site, "reference.html"), "w") as file:
-            file.write(REFERENCE_HTML)
-        with open(os.path.join(site, "reference.js"), "w") as file:
-            file.write(REFERENCE_JS)
-        browser = page_driver.Browser(site)
-        try:
-            browser.page("Network.enable")
+        server = servers.PythonServer(site)
+        with chromium.Chromium(arguments.chromium, server.url) as browser:
+            version = browser.version
+            with open(os.path.join(site, "index.html"), encoding="utf-8") as file:
+                reference = reference_page(file.read())
+            with open(os.path.join(site, "reference.html"), "w", encoding="utf-8") as file:
+                file.write(reference)
             browser.page("Network.setCacheDisabled", {"cacheDisabled": True})
-            pick6_load = figures(load_times(browser, "-", arguments.runs))
-            reference_load = figures(load_times(browser, "reference.html", arguments.runs))
-            prompt = "document.querySelector('.xterm-rows').textContent.includes('Keep this pick')"
-            pick6_key = figures(key_times(browser, "-", arguments.keys, ["4", "9", "Enter", "k"], prompt))
-            reference_key = figures(key_times(browser, "reference.html", arguments.keys, ["k"],
-                                              f"{KEY_TO_FRAME}.length > 0"))
-        finally:
-            browser.close()
+            browser.page("Network.setBypassServiceWorker", {"bypass": True})
+            (pick6_paint, pick6_ready), (reference_paint, reference_ready) = load_times(
+                browser, ["-", "reference.html"], arguments.runs)
+            prompt = "document.getElementById('grid').textContent.includes('Keep this pick')"
+            pick6_dom, pick6_frame = key_times(browser, "-", arguments.keys, ["4", "9", "Enter", "k"], prompt)
+            reference_dom, reference_frame = key_times(browser, "reference.html", arguments.keys, [], "true")
     finally:
+        if server is not None:
+            server.close()
         shutil.rmtree(site)
 
+    print(f"pick6's page on {version}, each figure against its reference measured beside it")
     print(f"1. page load to the first screen, {arguments.runs} loads each, cache off (median, p90):")
-    print(f"   pick6      {pick6_load[0]:7.1f} ms {pick6_load[1]:7.1f} ms")
-    print(f"   reference  {reference_load[0]:7.1f} ms {reference_load[1]:7.1f} ms"
-          f"   pick6 / reference {pick6_load[0] / reference_load[0]:.2f}")
-    print(f"2. key to frame, {arguments.keys} keys each (median, p90):")
-    print(f"   pick6      {pick6_key[0]:7.2f} ms {pick6_key[1]:7.2f} ms")
-    print(f"   reference  {reference_key[0]:7.2f} ms {reference_key[1]:7.2f} ms"
-          f"   pick6 / reference {pick6_key[0] / reference_key[0]:.2f}")
-    print("3. transfer size of what the page loads (the licences it does not), each file by gzip -9:")
+    print("   the first paint (the browser's own timing, in steps of 4 ms):")
+    print(line("pick6", pick6_paint) + f"   pick6 / reference {pick6_paint[0] / reference_paint[0]:.2f}")
+    print(line("reference", reference_paint))
+    print("   the first frame with the screen in the DOM (for pick6, drawn by the program, which then takes keys):")
+    print(line("pick6", pick6_ready) + f"   pick6 / reference {pick6_ready[0] / reference_ready[0]:.2f}")
+    print(line("reference", reference_ready))
+    for title, mine, theirs in (("key to DOM", pick6_dom, reference_dom),
+                                ("key to frame", pick6_frame, reference_frame)):
+        mine, theirs = figures(mine), figures(theirs)
+        print(f"2. {title}, {arguments.keys} keys each (median, p90):")
+        print(line("pick6", mine, "7.2f"))
+        print(line("reference", theirs, "7.2f") + f"   pick6 / reference {mine[0] / theirs[0]:.2f}"
+              f", {mine[0] - theirs[0]:+.2f} ms a key")
+    print("3. transfer size of what the page loads and keeps offline (the licence it does not), by gzip -9:")
     total = total_raw = 0
     for name in sorted(os.listdir(arguments.site)):
         if name.endswith(".txt"):

@@ -18,12 +18,17 @@
 // is longer raises it (moveLimit). It bounds what a frame takes per cell.
 constexpr int kDescMaxMove = 256;
 
-// One of the description's strings: where its bytes lie in the
-// description's text.
-struct DescString {
+// One of the description's strings: a slice of the description's text,
+// where its bytes lie.
+struct DescSlice {
   uint32_t offset;
   uint32_t size;  // 0: the terminal lacks it
-  bool sgr;       // exactly ESC [ parameters m: it may be joined to another such
+  // The plain SGR it holds (ESC [ digits and semicolons m), which may be
+  // joined to another such: at sgrAt, sgrSize bytes long; 0: none. What
+  // else it holds only designates or shifts character sets, which an SGR
+  // may go before or after.
+  uint16_t sgrAt;
+  uint16_t sgrSize;
 };
 
 // The capabilities the renderer and the restore use (DescCapabilityName
@@ -75,33 +80,30 @@ enum DescColours {
 };
 
 struct TerminalDescription {
-  bool known;           // read from the database; false: the built-in dialect
-  bool placesCursor;    // cup: without it no picture can be drawn
-  bool erasesInColour;  // bce: erased cells take the current background
-  bool autowrap;        // am: writing the last column may move the cursor on
-  bool wrapDeferred;    // xenl: after the last column the cursor waits there
-  int colors;           // colors; 0 absent
-  int lines;            // lines: the size of a terminal that reports none; 0 unknown
-  int columns;          // cols
-  // setaf and setab take RGB values: the RGB flag, or 2^24 colours with a
-  // setaf that makes ECMA-48's direct colour (38;2 or 38:2).
-  bool directColour;
-  DescString formats[kDescCapabilities];  // as the entry gives them, each followed by a NUL
+  bool known;                            // read from the database; false: the built-in dialect
+  bool placesCursor;                     // cup: without it no picture can be drawn
+  bool erasesInColour;                   // bce: erased cells take the current background
+  bool autowrap;                         // am: writing the last column may move the cursor on
+  bool wrapDeferred;                     // xenl: after the last column the cursor waits there
+  int colors;                            // colors; 0 absent
+  int lines;                             // lines: the size of a terminal that reports none; 0 unknown
+  int columns;                           // cols
+  bool directColour;                     // the colours go as RGB values (DescFromEntry says when)
+  DescSlice formats[kDescCapabilities];  // as the entry gives them, each followed by a NUL
 
   // Prepared from the above, by DescFromEntry:
   // the capabilities without parameters as they stand, padding left out
   // (those with, empty); a pair (rmam and smam, civis and cnorm, smir and
   // rmir) only whole.
-  DescString sent[kDescCapabilities];
+  DescSlice sent[kDescCapabilities];
   DescColours colours;
   // setaf of the sixteen text-mode colours (0-7 with eight colours), by
   // their ANSI numbers: the number itself, or with direct colour the
-  // colour's RGB value where the entry does not keep the number as a
-  // palette colour of its own.
-  DescString foreground[16];
-  DescString background[8];  // setab, likewise
-  bool lineFeedDown;         // LF moves the cursor down: the entry's cud1 or ind is LF
-  bool sgr0ResetsColours;    // sgr0 holds ECMA-48's reset (SGR 0), which also gives the default colours
+  // colour's RGB value in the PC's palette.
+  DescSlice foreground[16];
+  DescSlice background[8];  // setab, likewise
+  bool lineFeedDown;        // LF moves the cursor down: the entry's cud1 or ind is LF
+  bool sgr0ResetsColours;   // sgr0 holds ECMA-48's reset (SGR 0), which also gives the default colours
   // The bits of a TextAttribute the terminal can show: all with sixteen
   // colours and blink, none without colours.
   uint8_t shownBits;
@@ -114,13 +116,13 @@ struct TerminalDescription {
 };
 
 // The bytes of one of the description's strings.
-inline std::string_view DescBytes(const TerminalDescription& terminal, const DescString& text) {
+inline std::string_view DescBytes(const TerminalDescription& terminal, const DescSlice& text) {
   return std::string_view(terminal.text.data() + text.offset, text.size);
 }
 
 // The NUL-terminated format of a capability, "" where the entry lacks it.
 inline const char* DescFormatText(const TerminalDescription& terminal, int capability) {
-  const DescString& format = terminal.formats[capability];
+  const DescSlice& format = terminal.formats[capability];
   return format.size > 0 ? terminal.text.c_str() + format.offset : "";
 }
 
@@ -128,11 +130,13 @@ inline const char* DescFormatText(const TerminalDescription& terminal, int capab
 const char* DescCapabilityName(DescCapability capability);
 
 // An entry as the terminal layer reads it from the database: its flags,
-// numbers and strings by capability name.
+// numbers and strings by capability name; and what the environment says
+// of the colours the terminal takes.
 struct DescEntry {
   int (*flag)(const char* capability);            // > 0 when set
   int (*number)(const char* capability);          // < 0 when absent
   const char* (*string)(const char* capability);  // null when absent
+  const char* colourTerm = nullptr;               // COLORTERM; null where it is not set
 };
 
 // The description of a terminal whose entry is loaded: known, its flags,
@@ -140,6 +144,16 @@ struct DescEntry {
 // as absent unless setaf and setab expand for all that are used; without
 // cup (or one that fails at the home position) placesCursor is false. No
 // expansion is longer than the database's limit on a whole entry.
+// The colours are direct, the PC palette's RGB values (blue #0000AA,
+// bright white #FFFFFF), where setaf and setab expand for them and
+// - the entry's setaf takes RGB values: the RGB flag, or 2^24 colours with
+//   a setaf that makes ECMA-48's direct colour (38;2 or 38:2); a value
+//   such a setaf sends as a palette number of its own (xterm-direct's
+//   0-7) goes in the form it gives the others; or
+// - the entry has the Tc flag, or COLORTERM is "truecolor" or "24bit" and
+//   setaf and setab are xterm's (ESC [ 3n m and ESC [ 4n m for the first
+//   eight): the colours go as ECMA-48's ESC [ 38;2;r;g;b m and
+//   ESC [ 48;2;r;g;b m.
 TerminalDescription DescFromEntry(const DescEntry& entry);
 
 // The description of an entry the database holds but refuses (a hardcopy
@@ -148,9 +162,8 @@ TerminalDescription DescUnusable();
 
 // The built-in dialect, xterm-compatible, for a terminal without a
 // description: an entry of xterm's own strings (cup, home, hpa, vpa, the
-// relative moves, sixteen colours, sgr0, op, bold, blink, el, ed, clear,
-// rmam and smam), with am and xenl, no bce and no cursor hiding. Made on
-// the first call.
+// relative moves, sixteen colours, sgr0, op, bold, blink, el, ed, clear),
+// with am and xenl, no bce and no cursor hiding. Made on the first call.
 const TerminalDescription& DescBuiltIn();
 
 // Makes terminal one without colours: everything drawn in the terminal's

@@ -21,6 +21,7 @@ enum KeyScan : uint8_t {
   kScanUp = 0x48,
   kScanPageUp = 0x49,
   kScanLeft = 0x4B,
+  kScanKeypad5 = 0x4C,  // the keypad's 5 with Num Lock off
   kScanRight = 0x4D,
   kScanEnd = 0x4F,
   kScanDown = 0x50,

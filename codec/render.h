@@ -1,7 +1,9 @@
 // Turns the device grid into terminal output: a diff against a copy of what
 // the terminal shows, built into one buffer for one write, in the terms of
-// the terminal's description. Pure over its arguments, so it is tested
-// without a terminal.
+// the terminal's description. It makes no system call and reads nothing
+// but its arguments, so it is tested without a terminal; it keeps scratch
+// space and a cache of its own (RenderFrame says which), so it is not
+// reentrant.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +41,9 @@ struct RenderTarget {
   int rows;
   bool utf8;                                      // glyphs in UTF-8, else ASCII stand-ins
   const TerminalDescription* terminal = nullptr;  // what it understands; null: the built-in dialect
+  // The restore follows the frame at once (RenderRestore), showing the
+  // cursor where the frame has not: the frame need not show it, nor hide it.
+  bool restoreFollows = false;
 };
 
 struct RenderOutput {
@@ -83,33 +88,39 @@ void RenderInvalidate(RenderFront* front);
 //   those the description gives (cup; home, CR or nothing first, then vpa,
 //   cud/cuu, their one-step forms, LF or ri, and hpa, cuf/cub or theirs),
 //   each costed by its length, or re-sending the few unchanged cells in
-//   between;
+//   between (also on the way to the grid's cursor at the end);
 // - on a terminal with background-colour erase, or one drawn without
 //   colours, where an erase leaves just the blank the grid asks for, a run
 //   of blanks on one background is erased rather than written where that
 //   costs less: with
 //   el where the run reaches the terminal's last column, else with ech, the
-//   colours set first; and on a terminal no larger than the grid, a frame
+//   colours set first; one erase reaches over the cells drawn after it to
+//   the runs beyond them where that saves their erases; and on a terminal
+//   no larger than the grid, a frame
 //   that changes more than one row starts with the whole screen erased
 //   (clear, or ed from home) in the background of most blanks, or erases
 //   with ed from the start of the first row below the top that changes to
 //   blanks alone, whichever makes the frame shortest (the least erasing of
 //   equals). Elsewhere blanks are written as spaces;
-// - a full repaint first turns autowrap off (rmam) where the terminal can
+// - a full repaint on a terminal that wraps as soon as its last column is
+//   written (am without xenl) first turns autowrap off (rmam) where it can
 //   turn it back on; where autowrap stays on, a cell written in the last
 //   column is followed by an absolute or CR-first move, and on a terminal
-//   that wraps at once (no xenl) its bottom-right cell is written one
-//   column to its left and pushed into place by inserting the glyph that
-//   belongs there (ich1, ich or insert mode, whichever is shortest), or
-//   left unwritten where the entry can't insert;
+//   that wraps at once its bottom-right cell is written one column to its
+//   left and pushed into place by inserting the glyph that belongs there
+//   (ich1, ich or insert mode, whichever is shortest), or left unwritten
+//   where the entry can't insert;
 // - a full repaint on a terminal larger than the grid first erases the
 //   whole screen in the default colours, so nothing outside the grid stays
 //   from before; on one that erases nothing (no clear, no ed) the outside
 //   is left alone;
-// - a frame that changes more than one row hides the cursor (civis) first
-//   and shows it (cnorm) last, where the terminal has both;
 // - then bells as BELs, as many as given (the backend caps them), then
-//   the cursor to the grid's cursor (clamped onto the visible grid).
+//   the cursor to the grid's cursor (clamped onto the visible grid);
+// - a frame that changes more than one row and must then move the cursor
+//   back to its place (it would be seen going there) hides the cursor
+//   (civis) first and shows it (cnorm) last, where the terminal has both,
+//   but not where target.restoreFollows; a cursor nothing is known of is
+//   shown at the end (cnorm), where the restore does not follow.
 // A frame that does not fit the room RenderReserve made is a fault: the
 // frame overflows and the front is invalidated.
 // Every cell byte is drawn as its glyph: none reaches the terminal as a
@@ -135,9 +146,10 @@ int RenderAnsiColor(int color);
 // Builds into out the bytes that give the terminal back, each string once,
 // in its description's terms (terminal null: the built-in dialect): the
 // default colours (sgr0, and op where sgr0 does not give them; sgr0 alone
-// where the terminal has no colours), cnorm where the renderer may have
-// hidden the cursor (civis), smam where it may have turned autowrap off
-// (rmam). front null: nothing is known of the terminal, and each is sent;
+// where the terminal has no colours), cnorm where the cursor may be hidden
+// (civis), smam where the renderer may have turned autowrap off (rmam, on
+// a terminal that wraps at once). front null: nothing is known of the
+// terminal, and each is sent;
 // made so once at start-up, a crash handler only writes them. Else the
 // colours are left out where front shows the default colours already,
 // and cnorm where it shows the cursor.

@@ -86,8 +86,9 @@ constexpr int kConReadFailed = -1;
 // half of an extended key, then the keyboard, which blocks. An extended key
 // reads as 0, then its scan code.
 int ConGetKey();
-// Puts back the low 8 bits of key for the next read and returns them; -1
-// and no change when a key already waits (there is one slot).
+// Puts back the low 8 bits of key for the next read and returns them;
+// kConSlotFull and no change when a key already waits (there is one slot).
+constexpr int kConSlotFull = -1;
 int ConUngetKey(int key);
 // Like ConGetKey, and writes the key at the cursor through ConPutChar. A
 // pushed-back key was echoed when first read, so it isn't echoed again; a

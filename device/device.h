@@ -34,18 +34,13 @@ struct DeviceScreen {
   DeviceCell (*cells)[kDeviceMaxColumns];
 };
 
-// Keyboard input mode bits, as the console's keyboard expects them.
-constexpr int kDeviceEchoOff = 0x0002;
-constexpr int kDeviceRawInput = 0x0004;
-
 // Blocks for the next keystroke: 0 with the key, non-zero when no key could
 // be read.
 using DeviceKeySource = int (*)(DeviceKey* key);
 
 // Sets the grid to columns x rows of light grey on black blanks (cells
 // beyond them are no part of it and keep what they hold), readable,
-// the cursor at the top-left, no bells, the keyboard in raw mode without
-// echo. Sizes are clamped to the maxima. Allocates the
+// the cursor at the top-left, no bells. Sizes are clamped to the maxima. Allocates the
 // rows the first time a size needs more than it has; where that fails, the
 // grid has no size (DevGetMode fails). Keeps the key source. Called by the
 // backend at start-up and by tests, never by the dialogue.
@@ -76,9 +71,11 @@ void DevScrollUp(int left, int top, int right, int bottom, int lines, DeviceCell
 // Writes count characters side by side on row from column, all in attribute;
 // every byte is a character, none is acted on.
 void DevWriteCharStrAtt(const uint8_t* text, int count, int column, int row, uint8_t attribute);
-void DevBeep(int frequency, int milliseconds);
+// A bell, counted in pendingBells for the backend, which sounds it as its
+// screen does: the terminal's own bell, or a tone on Windows.
+void DevBeep();
 
-// Keyboard services.
-int DevKbdGetStatus(int* inputMode);
-int DevKbdSetStatus(int inputMode);
+// The next keystroke from the key source: 0 with it, non-zero when no key
+// could be read or there is no key source. Keys are never echoed: the
+// backend keeps its screen's keyboard raw for the whole run.
 int DevKbdCharIn(DeviceKey* key);

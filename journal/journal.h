@@ -25,13 +25,18 @@ using JournalRow = int32_t[kJournalRowSize];
 // newline make 113.
 constexpr int kJournalLineMax = 128;
 
+// The local date and time at utc seconds since 1970, for a row's stamp;
+// false where it cannot be told.
+using JournalLocalTime = bool (*)(int64_t utc, tm* local);
+
 // Opens path for appending as the journal of kept rows, creating it (mode
 // 0666 less the umask) when missing, on a descriptor above standard error;
 // closes a journal already open first. Never blocks: a FIFO without a
 // reader is refused at once. Returns 0, or the reason it cannot be used,
 // with nothing left open: an errno value (ENOENT, EACCES, EISDIR, ...),
-// kJournalIsTerminal or kJournalNoReader.
-int JournalOpen(const char* path);
+// kJournalIsTerminal or kJournalNoReader. The rows' stamps are localTime's
+// (null: the C library's local time).
+int JournalOpen(const char* path, JournalLocalTime localTime = nullptr);
 
 // Closes the journal and forgets its count of rows not saved; later rows
 // are kept without a journal, as they are when none was opened.
@@ -43,7 +48,7 @@ void JournalClose();
 // numbers separated by single spaces, and a newline. Returns its length.
 int JournalFormatLine(char (&line)[kJournalLineMax], const tm& when, int32_t range, const JournalRow& numbers);
 
-// Appends the line of a row kept now (the C library's local time) with one
+// Appends the line of a row kept now (the local time JournalOpen was given) with one
 // write, then syncs it to disk. Does nothing when no journal is open. A row
 // whose line could not be written whole, or could not be synced on a file
 // that supports syncing, counts as not saved; the dialogue is not told.

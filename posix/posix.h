@@ -11,7 +11,7 @@
 // Makes call() until it does not fail with EINTR (a negative result with
 // errno EINTR), and returns its last result.
 template <typename Call>
-auto SysRetry(Call call) -> decltype(call()) {
+auto PosixRetry(Call call) -> decltype(call()) {
   for (;;) {
     auto result = call();
     if (!(result < 0 && errno == EINTR)) return result;
@@ -22,7 +22,7 @@ auto SysRetry(Call call) -> decltype(call()) {
 // started with one of them closed, a descriptor of the program's own would
 // take its number, and what is meant for that one would reach it. Returns
 // the descriptor, or -1 with errno.
-inline int SysAboveStandard(int fd) {
+inline int PosixAboveStandard(int fd) {
   if (fd > STDERR_FILENO) return fd;
   int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   int error = errno;

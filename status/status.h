@@ -9,8 +9,11 @@ constexpr int kExitOk = 0;
 constexpr int kExitInputEnded = 1;
 // --help or --version could not write their text.
 constexpr int kExitNotWritten = 1;
-// Bad usage, or a terminal or --save FILE that cannot be used; nothing was
+// Bad usage: a command line that asks for nothing pick6 does; nothing was
 // drawn.
+constexpr int kExitUsage = 2;
+// A terminal or --save FILE that cannot be used; nothing was drawn. The
+// manual gives it the status of bad usage.
 constexpr int kExitUnusable = 2;
 // Picks that did not reach their file: kept rows not saved to the journal,
 // or rows that standard output did not take.

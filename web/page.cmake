@@ -1,43 +1,53 @@
 # The page around the program (make web): index.html with its script and
-# style, the program (pick6.js, pick6.wasm), the terminal widget's built
-# files and the licences, all static files in PICK6_WEB_SITE and nothing
-# fetched from elsewhere when the page runs. The widget comes from the npm
-# registry at the version and integrity hash that web/page/package-lock.json
-# pins, installed with npm ci into the build tree.
+# style and the program's start screen already in it, the program (pick6.js,
+# pick6.wasm), the web app's manifest, its icons and favicon drawn from that
+# screen, the service worker that keeps them for offline use, and the
+# licence: all static files in PICK6_WEB_SITE, each of a type every server
+# knows, nothing fetched from elsewhere when the page runs.
 set(PICK6_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page is assembled")
-find_program(PICK6_NPM npm REQUIRED)
+# Debian's emscripten runs on node, which runs the program for its first
+# screen too.
+find_program(PICK6_NODE NAMES node nodejs REQUIRED)
 set(page ${PROJECT_SOURCE_DIR}/web/page)
-set(widget ${CMAKE_BINARY_DIR}/widget)
-set(xterm ${widget}/node_modules/@xterm/xterm)
-# npm dates what it unpacks in 1985, so a stamp tells when it ran.
-add_custom_command(
-  OUTPUT ${widget}/installed.stamp
-  COMMAND ${CMAKE_COMMAND} -E copy ${page}/package.json ${page}/package-lock.json ${widget}
-  COMMAND ${PICK6_NPM} ci --prefix ${widget} --ignore-scripts --no-audit --no-fund --loglevel=error
-  COMMAND ${CMAKE_COMMAND} -E touch ${widget}/installed.stamp
-  DEPENDS ${page}/package.json ${page}/package-lock.json VERBATIM)
 
-# Each file of the page: its source, and its name in the page.
-set(files ${page}/index.html index.html ${page}/page.js page.js ${page}/page.css page.css
-    ${CMAKE_BINARY_DIR}/pick6.js pick6.js ${CMAKE_BINARY_DIR}/pick6.wasm pick6.wasm
+# Each file copied as it is: its source, and its name in the page.
+set(files ${page}/page.js page.js ${page}/page.css page.css ${page}/manifest.json
+    manifest.json ${CMAKE_BINARY_DIR}/pick6.js pick6.js ${CMAKE_BINARY_DIR}/pick6.wasm pick6.wasm
     ${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
-set(widget_files ${xterm}/lib/xterm.mjs xterm.mjs ${xterm}/css/xterm.css xterm.css ${xterm}/LICENSE xterm-LICENSE.txt)
 set(outputs)
-foreach(group files widget_files)
-  set(entries ${${group}})
-  while(entries)
-    list(POP_FRONT entries source name)
-    set(depends ${source})
-    if(group STREQUAL "widget_files")
-      set(depends ${widget}/installed.stamp)
-    elseif(name MATCHES "^pick6\\.")
-      set(depends pick6)
-    endif()
-    add_custom_command(OUTPUT ${PICK6_WEB_SITE}/${name} COMMAND ${CMAKE_COMMAND} -E copy ${source}
-                                                                ${PICK6_WEB_SITE}/${name} DEPENDS ${depends} VERBATIM)
-    list(APPEND outputs ${PICK6_WEB_SITE}/${name})
-  endwhile()
-endforeach()
+while(files)
+  list(POP_FRONT files source name)
+  set(depends ${source})
+  if(name MATCHES "^pick6\\.")
+    set(depends pick6)
+  endif()
+  add_custom_command(OUTPUT ${PICK6_WEB_SITE}/${name} COMMAND ${CMAKE_COMMAND} -E copy ${source}
+                                                              ${PICK6_WEB_SITE}/${name} DEPENDS ${depends} VERBATIM)
+  list(APPEND outputs ${PICK6_WEB_SITE}/${name})
+endwhile()
+
+# The page and its icons: the program run under node to its first screen,
+# which the page shows before the program runs and the icons show
+# (web/first_screen.js).
+set(made index.html icon-192.png icon-512.png favicon.png)
+list(TRANSFORM made PREPEND ${PICK6_WEB_SITE}/ OUTPUT_VARIABLE made_outputs)
+add_custom_command(
+  OUTPUT ${made_outputs}
+  COMMAND ${PICK6_NODE} ${PROJECT_SOURCE_DIR}/web/first_screen.js ${CMAKE_BINARY_DIR}/pick6.js
+          ${CMAKE_BINARY_DIR}/pick6.wasm ${page}/index.html ${PICK6_WEB_SITE}
+  DEPENDS pick6 ${page}/index.html ${PROJECT_SOURCE_DIR}/web/first_screen.js VERBATIM)
+list(APPEND outputs ${made_outputs})
+
+# The service worker last: its cache carries the version and a digest of
+# every other file, so that a page whose files change is cached afresh.
+set(cached ${outputs})
+list(TRANSFORM cached REPLACE "^.*/" "")
+add_custom_command(
+  OUTPUT ${PICK6_WEB_SITE}/sw.js
+  COMMAND ${CMAKE_COMMAND} -D SITE=${PICK6_WEB_SITE} -D "FILES=${cached}" -D VERSION=${PROJECT_VERSION} -D
+          TEMPLATE=${page}/sw.js -D OUTPUT=${PICK6_WEB_SITE}/sw.js -P ${PROJECT_SOURCE_DIR}/web/service_worker.cmake
+  DEPENDS ${outputs} ${page}/sw.js ${PROJECT_SOURCE_DIR}/web/service_worker.cmake VERBATIM)
+list(APPEND outputs ${PICK6_WEB_SITE}/sw.js)
 add_custom_target(pick6_page ALL DEPENDS ${outputs})
 
 # The page's zip (make web-package): pick6-VERSION-web.zip in the build

@@ -5,8 +5,8 @@ the peers' screens against pick6's."""
 import math
 import re
 
-from .screen import (BLACK, BLUE, PROMPT_KEEP, PROMPT_UPPER, RANGE_LINE, ROWS, SCREEN_FULL,
-                     SIGN_OFF, SOFTWARE_LINE, TITLE, UPPER, VERSION, WHITE, WINDOW_TITLE,
+from .screen import (BLACK, BLACK_RGB, BLUE, BLUE_RGB, GREY_RGB, PROMPT_KEEP, PROMPT_UPPER, RANGE_LINE, ROWS, SCREEN_FULL,
+                     SIGN_OFF, SOFTWARE_LINE, TITLE, UPPER, VERSION, WHITE, WHITE_RGB, WINDOW_TITLE,
                      pick_row_text, picks)
 from .script import SEEDING
 
@@ -15,7 +15,9 @@ def check_screen(label, screen, term, problems, upper=UPPER, rows_coloured=ROWS)
     """What the program's screen must show at this step, cell for cell where
     the texts are fixed; finds emulator faults and renderer faults alike. A
     cell in the wrong background (an erase on a terminal without bce, say)
-    is a fault. rows_coloured: the rows whose colours count."""
+    is a fault. rows_coloured: the rows whose colours count. A colour may be
+    its ANSI number or, under direct colour, the PC palette's RGB value."""
+    white, blue = {WHITE, WHITE_RGB}, {BLUE, BLUE_RGB}
     def text_at(x, y, s):
         got = screen.row_text(y - 1)[x - 1:x - 1 + len(s)]
         if got != s:
@@ -45,20 +47,20 @@ def check_screen(label, screen, term, problems, upper=UPPER, rows_coloured=ROWS)
         text_at(29, 5, VERSION)
         text_at(20, 7, PROMPT_UPPER)
         cursor(59, 7)
-        colours({WHITE}, {BLUE})
+        colours(white, blue)
     elif label.startswith("Enter"):
         text_at(14, 7, SOFTWARE_LINE)
         text_at(8, 8, RANGE_LINE % upper)
-        colours({WHITE}, {BLUE})
+        colours(white, blue)
     elif label == "Q":
         text_at(6, 2, SIGN_OFF)
-        colours({WHITE, 7, None}, {BLACK, None})
+        colours(white | {7, GREY_RGB, None}, {BLACK, BLACK_RGB, None})
     elif label.startswith(("range", "keep", "N", "message key")):
         text_at(24, 1, WINDOW_TITLE % upper)
         msg = label.endswith("(message)")
         text_at(7, 25, SCREEN_FULL if msg else PROMPT_KEEP)
         cursor(7 + len(SCREEN_FULL) if msg else 75, 25)
-        colours({WHITE}, {BLUE})
+        colours(white, blue)
         check_pick_rows(label, screen, upper, problems)
 
 

@@ -1,16 +1,19 @@
 """The glyphs a step sent again: bytes drawn on cells the step left as they
-were, told apart from gap fills, the few cells between changed ones that a
-renderer draws again because that costs no more than a cursor move."""
+were, told apart from gap fills, the few cells between changed ones (or
+between a changed one and the cursor's place at the end) that a renderer
+draws again because that costs no more than a cursor move."""
 
 from .cells import cell_key
 
 
 def resent(before, after, prints, forms):
     """Bytes of glyphs drawn on cells that the step left as they were, split
-    into gap fills (a few cells between changed ones, drawn again because
-    that is no dearer than the type's cheapest move across them, in its
-    forms) and text re-sent; and the stretches of re-sent text."""
+    into gap fills (a few cells between changed ones, or up to the cursor's
+    place at the end, drawn again because that is no dearer than the type's
+    cheapest move across them, in its forms) and text re-sent; and the
+    stretches of re-sent text."""
     cells0, cells1 = before[0], after[0]
+    cursor = after[1]
     cols = len(cells0[0])
     per_cell = {}
     for y, x, n in prints:
@@ -37,7 +40,7 @@ def resent(before, after, prints, forms):
                 continue
             # Against a move across the gap: drawn blanks that cost no more
             # than the move are no re-sent text.
-            if changed(y, a - 1) and changed(y, b + 1) and \
+            if changed(y, a - 1) and (changed(y, b + 1) or cursor == (b + 1, y)) and \
                     n <= len(forms.move((a, y), (b + 1, y))):
                 gaps += n
                 continue

@@ -13,6 +13,9 @@ PROMPT_KEEP = "Keep this pick? Press N = Reject, Q = Quit, any other to continue
 SCREEN_FULL = "         All Picks Made for This Screen.. Press any key....           "
 
 BLUE, BLACK, WHITE = 4, 0, 15  # ANSI colour numbers as the emulator stores them
+# The same as direct colour gives them: the PC palette's RGB values.
+BLUE_RGB, BLACK_RGB, WHITE_RGB, GREY_RGB = ("rgb", 0, 0, 170), ("rgb", 0, 0, 0), ("rgb", 255, 255, 255), \
+    ("rgb", 170, 170, 170)
 SIGN_OFF = TITLE + " - good luck!"
 UPPER = 49  # the highest number the scripted session types
 

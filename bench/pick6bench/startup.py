@@ -89,9 +89,10 @@ def time_to_screen(argv, bce):
         s.close()
 
 
-def measure_startup(binary, runs):
-    """Prints the median start-up of binary and the reference over runs
-    alternated runs each, and their ratio."""
+def measure_startup(binary, runs, against=None):
+    """Prints the median start-up of binary and the reference (and of the
+    pick6 build against, where one is named) over runs alternated runs
+    each, and their ratios."""
     print("== 3. Start-up to the first complete screen (median of %d, alternated) ==" % runs)
     detection_check()
     with tempfile.TemporaryDirectory() as tmp:
@@ -103,23 +104,24 @@ def measure_startup(binary, runs):
             return
         print("tinfo: " + describe(link, ref))
         bce = capabilities(DEFAULT_TERM).bce
-        times = {"pick6": [], "reference": []}
-        for _ in range(2):  # warm the page cache for both
-            time_to_screen([binary], bce)
-            time_to_screen([ref], bce)
+        programs = [("pick6", [binary]), ("reference", [ref])] + ([("against", [against])] if against else [])
+        times = {name: [] for name, _ in programs}
+        for _ in range(2):  # warm the page cache for each
+            for _, argv in programs:
+                time_to_screen(argv, bce)
         for _ in range(runs):
-            for name, argv in (("pick6", [binary]), ("reference", [ref])):
+            for name, argv in programs:
                 t = time_to_screen(argv, bce)
                 if t is not None:
                     times[name].append(t)
-    for name in ("pick6", "reference"):
+    for name in times:
         ts = times[name]
         if ts:
             print("%-10s median %7.3f ms  min %7.3f ms  max %7.3f ms  (%d runs)"
                   % (name, statistics.median(ts) * 1e3, min(ts) * 1e3, max(ts) * 1e3, len(ts)))
         else:
             print("%-10s never showed a complete start screen" % name)
-    if times["pick6"] and times["reference"]:
-        print("ratio pick6/reference (medians): %.2f"
-              % (statistics.median(times["pick6"]) / statistics.median(times["reference"])))
+    for a, b in (("pick6", "reference"), ("against", "reference")):
+        if times.get(a) and times.get(b):
+            print("ratio %s/%s (medians): %.2f" % (a, b, statistics.median(times[a]) / statistics.median(times[b])))
     print()

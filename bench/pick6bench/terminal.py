@@ -49,8 +49,18 @@ def csi_marker(body):
 
 def parse_params(body):
     """The numbers of a parameter string, None for each one left out, so
-    that each handler can apply its own default."""
-    return [int(p) if p else None for p in re.split("[;:]", body)] if body else []
+    that each handler can apply its own default. Sub-parameters (ITU T.416's
+    colons) are flattened into the list, but for the colour space of a
+    direct colour, 38:2:id:r:g:b, which the ECMA-48 form 38;2;r;g;b lacks."""
+    if not body:
+        return []
+    params = []
+    for group in body.split(";"):
+        subs = [int(p) if p else None for p in group.split(":")]
+        if len(subs) == 6 and subs[0] in (38, 48) and subs[1] == 2:
+            del subs[2]
+        params += subs
+    return params
 
 
 def arg(params, i, default=1):

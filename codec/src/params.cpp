@@ -1,175 +1,10 @@
-// The terminfo parameter language, read one code at a time: the same reader
-// serves running a code and skipping the branch of a conditional that is
-// not taken, so that both agree on where each code ends.
+// The terminfo parameter language run: a machine with a stack of values
+// over the codes as params_code.h reads them.
 #include "params.h"
 
 #include <climits>
 
-namespace {
-
-// Width and precision beyond any buffer: a larger one fails as too long.
-constexpr int kMaxCount = 1 << 20;
-
-enum CodeKind {
-  kPercent,    // %%
-  kChar,       // %c
-  kNumber,     // %d %o %x %X, with flags, width and precision
-  kParam,      // %p1-%p9
-  kSet,        // %P[a-zA-Z]
-  kGet,        // %g[a-zA-Z]
-  kConstant,   // %'c' %{nn}
-  kIncrement,  // %i
-  kBinary,     // %+ %- %* %/ %m %& %| %^ %= %> %< %A %O
-  kUnary,      // %! %~
-  kIf,         // %?
-  kThen,       // %t
-  kElse,       // %e
-  kEndIf,      // %;
-};
-
-struct NumberFormat {
-  bool left, space, alternate, zero;
-  int width;
-  int precision;  // -1: none
-  char conversion;
-};
-
-// One code as written: what it does and where it ends.
-struct Code {
-  CodeKind kind;
-  char op;    // the operator or variable letter
-  int value;  // the parameter number (1-9) or constant
-  NumberFormat number;
-  const char* end;
-};
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// Digits at *text as a count, saturating at kMaxCount; none reads as 0.
-void ReadCount(const char** text, int* count) {
-  *count = 0;
-  for (; IsDigit(**text); ++*text) *count = *count >= kMaxCount ? kMaxCount : *count * 10 + (**text - '0');
-}
-
-// %[flags][width[.precision]][doxX], from the byte after the '%', as the
-// terminfo library reads it: the flags '#', ' ' and '0' in any order, and
-// ':', after which '-' is one too (where "%-" alone is the operator). '+'
-// is no flag, as the library takes none: "%:+" is no code.
-bool ReadNumber(const char* text, Code* code) {
-  NumberFormat f{};
-  f.precision = -1;
-  bool colon = false;
-  for (;; ++text) {
-    if (*text == ':')
-      colon = true;
-    else if (*text == '#')
-      f.alternate = true;
-    else if (*text == ' ')
-      f.space = true;
-    else if (*text == '0')
-      f.zero = true;
-    else if (colon && *text == '-')
-      f.left = true;
-    else
-      break;
-  }
-  ReadCount(&text, &f.width);
-  if (*text == '.') {
-    ++text;
-    ReadCount(&text, &f.precision);
-  }
-  if (*text != 'd' && *text != 'o' && *text != 'x' && *text != 'X') return false;
-  f.conversion = *text;
-  code->kind = kNumber;
-  code->number = f;
-  code->end = text + 1;
-  return true;
-}
-
-// %{nn}: decimal digits that fit an int, from the byte after the '{'.
-bool ReadConstant(const char* text, Code* code) {
-  long long value = 0;
-  const char* start = text;
-  for (; IsDigit(*text); ++text) {
-    value = value * 10 + (*text - '0');
-    if (value > INT_MAX) return false;
-  }
-  if (text == start || *text != '}') return false;
-  code->kind = kConstant;
-  code->value = static_cast<int>(value);
-  code->end = text + 1;
-  return true;
-}
-
-// The code whose '%' is at text[0]; false for one the language lacks, one
-// cut short, or one that takes a string.
-bool ReadCode(const char* text, Code* code) {
-  const char c = text[1];
-  code->op = c;
-  code->end = text + 2;
-  switch (c) {
-    case '!':
-    case '~': code->kind = kUnary; return true;
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case 'm':
-    case '&':
-    case '|':
-    case '^':
-    case '=':
-    case '>':
-    case '<':
-    case 'A':
-    case 'O': code->kind = kBinary; return true;
-    case '%': code->kind = kPercent; return true;
-    case 'c': code->kind = kChar; return true;
-    case 'i': code->kind = kIncrement; return true;
-    case '?': code->kind = kIf; return true;
-    case 't': code->kind = kThen; return true;
-    case 'e': code->kind = kElse; return true;
-    case ';': code->kind = kEndIf; return true;
-    case 'p':
-      if (text[2] < '1' || text[2] > '9') return false;
-      code->kind = kParam;
-      code->value = text[2] - '0';
-      code->end = text + 3;
-      return true;
-    case 'P':
-    case 'g':
-      if (!IsLetter(text[2])) return false;
-      code->kind = c == 'P' ? kSet : kGet;
-      code->op = text[2];
-      code->end = text + 3;
-      return true;
-    case '\'':
-      if (text[2] == '\0' || text[3] != '\'') return false;
-      code->kind = kConstant;
-      code->value = static_cast<unsigned char>(text[2]);
-      code->end = text + 4;
-      return true;
-    case '{': return ReadConstant(text + 2, code);
-    default: return ReadNumber(text + 1, code);
-  }
-}
-
-}  // namespace
-
-const char* DescPaddingEnd(const char* text) {
-  if (text[0] != '$' || text[1] != '<') return nullptr;
-  bool digits = false;
-  for (text += 2; *text; ++text) {
-    if (IsDigit(*text))
-      digits = true;
-    else if (*text == '>')
-      return digits ? text + 1 : nullptr;
-    else if (*text != '.' && *text != '*' && *text != '/')
-      return nullptr;
-  }
-  return nullptr;
-}
+#include "params_code.h"
 
 namespace {
 
@@ -194,7 +29,7 @@ void PutRepeated(Output* out, char byte, int count) {
 }
 
 // value as printf(3) writes it with f, for an int: d signed, o x X unsigned.
-void PutNumber(Output* out, int value, const NumberFormat& f) {
+void PutNumber(Output* out, int value, const DescNumberFormat& f) {
   const bool isSigned = f.conversion == 'd';
   unsigned magnitude = static_cast<unsigned>(value);
   if (isSigned && value < 0) magnitude = 0u - magnitude;
@@ -289,15 +124,15 @@ const char* SkipBranch(const char* text, bool toElse) {
       ++text;
       continue;
     }
-    Code code;
-    if (!ReadCode(text, &code)) return nullptr;
+    DescCode code;
+    if (!DescReadCode(text, &code)) return nullptr;
     text = code.end;
-    if (code.kind == kIf) {
+    if (code.kind == kCodeIf) {
       ++depth;
-    } else if (code.kind == kEndIf) {
+    } else if (code.kind == kCodeEndIf) {
       if (depth == 0) return text;
       --depth;
-    } else if (code.kind == kElse && toElse && depth == 0) {
+    } else if (code.kind == kCodeElse && toElse && depth == 0) {
       return text;
     }
   }
@@ -306,38 +141,38 @@ const char* SkipBranch(const char* text, bool toElse) {
 
 // Runs code; returns where the string goes on (a skipped branch moves it),
 // null when the expansion fails.
-const char* Run(const Code& code, Machine* m, Output* out) {
+const char* Run(const DescCode& code, Machine* m, Output* out) {
   switch (code.kind) {
-    case kPercent: Put(out, '%'); break;
-    case kChar: {
+    case kCodePercent: Put(out, '%'); break;
+    case kCodeChar: {
       const char byte = static_cast<char>(Pop(m));
       Put(out, byte == '\0' ? '\x80' : byte);
       break;
     }
-    case kNumber: PutNumber(out, Pop(m), code.number); break;
-    case kParam: Push(m, m->params[code.value - 1]); break;
-    case kSet: *Variable(m, code.op) = Pop(m); break;
-    case kGet: Push(m, *Variable(m, code.op)); break;
-    case kConstant: Push(m, code.value); break;
-    case kIncrement:
+    case kCodeNumber: PutNumber(out, Pop(m), code.number); break;
+    case kCodeParam: Push(m, m->params[code.value - 1]); break;
+    case kCodeSet: *Variable(m, code.op) = Pop(m); break;
+    case kCodeGet: Push(m, *Variable(m, code.op)); break;
+    case kCodeConstant: Push(m, code.value); break;
+    case kCodeIncrement:
       if (!m->incremented) {
         m->params[0] = Wrapped(static_cast<unsigned>(m->params[0]) + 1u);
         m->params[1] = Wrapped(static_cast<unsigned>(m->params[1]) + 1u);
       }
       m->incremented = true;
       break;
-    case kBinary: {
+    case kCodeBinary: {
       const int b = Pop(m), a = Pop(m);
       Push(m, Apply(code.op, a, b));
       break;
     }
-    case kUnary: Push(m, code.op == '!' ? !Pop(m) : ~Pop(m)); break;
-    case kThen:
+    case kCodeUnary: Push(m, code.op == '!' ? !Pop(m) : ~Pop(m)); break;
+    case kCodeThen:
       if (Pop(m) == 0) return SkipBranch(code.end, true);
       break;
-    case kElse: return SkipBranch(code.end, false);  // the taken branch is done
-    case kIf:
-    case kEndIf: break;
+    case kCodeElse: return SkipBranch(code.end, false);  // the taken branch is done
+    case kCodeIf:
+    case kCodeEndIf: break;
   }
   return m->overflow ? nullptr : code.end;
 }
@@ -381,8 +216,8 @@ int DescExpandMachine(const char* format, const int* params, int count, DescStat
       text = padding ? padding : text + 1;
       continue;
     }
-    Code code;
-    if (!ReadCode(text, &code)) return Fail(out, capacity);
+    DescCode code;
+    if (!DescReadCode(text, &code)) return Fail(out, capacity);
     text = Run(code, &m, &result);
     if (!text) return Fail(out, capacity);
   }

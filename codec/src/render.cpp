@@ -6,11 +6,18 @@
 #include <cstring>
 #include <new>
 
-#include "render_colour.h"
 #include "render_erase.h"
-#include "render_frame.h"
 
 namespace {
+
+// Puts bytes before all the frame has so far.
+void PutFirst(Frame* f, std::string_view bytes) {
+  size_t size = f->size;
+  RenderAppendBytes(f, bytes);
+  if (!f->out || f->overflow) return;
+  std::memmove(f->out->bytes + bytes.size(), f->out->bytes, size);
+  std::memcpy(f->out->bytes, bytes.data(), bytes.size());
+}
 
 // Builds the frame, from the erase that first says; returns its size, and
 // fills out unless it is null. Only counting, it stops once the count is
@@ -20,12 +27,8 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
   Frame f = RenderMakeFrame(&grid, front, target, out);
   const TerminalDescription& terminal = *f.terminal;
   if (f.repaint) RenderInvalidate(front);
-  bool hide = terminal.sent[kDescCivis].size > 0 && plan.changedRows > 1;
-  if (hide) {
-    RenderAppendString(&f, terminal.sent[kDescCivis]);
-    front->cursorShown = false;
-  }
-  // The grid wraps itself; the terminal must not.
+  // The grid wraps itself; a terminal that wraps as soon as its last
+  // column is written must not.
   if (f.repaint) RenderAppendString(&f, terminal.sent[kDescRmam]);
   if (f.repaint && RenderHasOutside(f)) {
     RenderDefaultColours(&f);
@@ -45,7 +48,7 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
     for (int column = 0; column < end;) {
       if (!RenderNeedsDrawing(f, column, row)) {
         ++column;
-      } else if (f.erases && RenderIsBlank(grid.cells[row][column].character, f.drawn)) {
+      } else if (f.erases && RenderIsBlank(grid.cells[row][column].character, f.glyphOf)) {
         column = RenderDrawBlanks(&f, column, row);
       } else {
         RenderDrawCell(&f, column, row);
@@ -57,10 +60,19 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
   if (f.columns > 0 && f.rows > 0) {
     int column = std::clamp(grid.cursorColumn, 0, f.columns - 1);
     int row = std::clamp(grid.cursorRow, 0, f.rows - 1);
-    // A move alone: cells re-sent only to reach a cell that is drawn.
-    RenderMoveCursor(&f, column, row, false);
+    // Writing the few cells up to its place may bring the cursor there;
+    // where it must be moved instead, it would be seen going back from the
+    // cells written, so it is hidden while they are: the hide goes first.
+    bool moves = !RenderResendTo(&f, column, row);
+    if (moves && plan.changedRows > 1 && terminal.sent[kDescCivis].size > 0 && !target.restoreFollows) {
+      PutFirst(&f, DescBytes(terminal, terminal.sent[kDescCivis]));
+      front->cursorShown = false;
+    }
+    if (moves) RenderMoveCursor(&f, column, row, false);
   }
-  if (hide) {
+  // Shown at the end of every frame, where nothing else is known of it;
+  // the restore shows it where it follows.
+  if (!front->cursorShown && !target.restoreFollows && terminal.sent[kDescCnorm].size > 0) {
     RenderAppendString(&f, terminal.sent[kDescCnorm]);
     front->cursorShown = true;
   }
@@ -170,51 +182,4 @@ void RenderFrame(const DeviceScreen& grid, int bells, RenderFront* front, const 
   } else {
     Build(grid, bells, front, target, plan, choice, out);
   }
-}
-
-void RenderNotice(const char* text, int bells, RenderFront* front, const RenderTarget& target, RenderOutput* out) {
-  Frame f = RenderMakeFrame(nullptr, front, target, out);
-  RenderInvalidate(front);
-  RenderDefaultColours(&f);
-  if (RenderCanEraseScreen(*f.terminal)) {
-    RenderEraseScreen(&f);
-  } else {
-    RenderPlaceCursor(&f, 0, 0);
-  }
-  size_t length = std::min(std::strlen(text), kRenderNoticeMax);
-  size_t room = target.columns > 1 ? static_cast<size_t>(target.columns - 1) : 0;
-  RenderAppend(&f, text, std::min(length, room));
-  for (int i = 0; i < bells; ++i) RenderAppend(&f, "\a", 1);
-  RenderInvalidate(front);
-  out->size = f.size;
-  out->overflow = f.overflow;
-}
-
-void RenderRestore(const TerminalDescription* terminal, const RenderFront* front, RenderOutput* out) {
-  RenderFront unknown{};
-  RenderInvalidate(&unknown);
-  RenderTarget target{0, 0, false, terminal};
-  Frame f = RenderMakeFrame(nullptr, &unknown, target, out);
-  const TerminalDescription& t = *f.terminal;
-  if (!front || front->attribute != kRenderDefaultColours) RenderColourReset(&f, true);
-  // The renderer hides the cursor and turns autowrap off only where the
-  // description can undo it.
-  if (!front || !front->cursorShown) RenderAppendString(&f, t.sent[kDescCnorm]);
-  RenderAppendString(&f, t.sent[kDescSmam]);
-  out->size = f.size;
-  out->overflow = f.overflow;
-}
-
-void RenderBelowPicture(const TerminalDescription* terminal, int rows, RenderFront* front, RenderOutput* out) {
-  RenderTarget target{0, 0, false, terminal};
-  Frame f = RenderMakeFrame(nullptr, front, target, out);
-  const TerminalDescription& t = *f.terminal;
-  if (front->attribute != kRenderDefaultColours) RenderColourReset(&f, true);
-  RenderAppendBytes(&f, RenderMoveExpansion(t, kDescCup, rows - 1, 0));
-  RenderAppend(&f, "\r\n", 2);
-  front->valid = false;
-  front->attribute = kRenderDefaultColours;
-  front->cursorColumn = front->cursorRow = -1;
-  out->size = f.size;
-  out->overflow = f.overflow;
 }

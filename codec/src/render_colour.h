@@ -8,18 +8,14 @@
 #pragma once
 
 #include "description.h"
-
-struct Frame;
-
-// What the terminal shows of TextAttribute attribute: the bits it can't
-// show cleared, so that attributes that look alike compare equal.
-inline int RenderShown(const TerminalDescription& terminal, int attribute) { return attribute & terminal.shownBits; }
+#include "render_frame.h"
 
 // Adds to f the bytes that turn the terminal's colours from the shown
 // attribute from (negative: unknown, or the default colours) to the shown
 // attribute to, sending only the parts that differ. Unknown colours start
 // from sgr0, which also clears bold, reverse and the like that a shell may
-// have left on. Nothing on a terminal without colours.
+// have left on; the default colours need none. Nothing on a terminal
+// without colours.
 void RenderColourChange(Frame* f, int from, int to);
 
 // Adds to f the bytes that give the terminal its own colours: sgr0, then
@@ -31,3 +27,14 @@ void RenderColourReset(Frame* f, bool always);
 // The longest colour change of RenderColourChange or RenderColourReset on
 // terminal.
 size_t RenderLongestColourChange(const TerminalDescription& terminal);
+
+// Sets the terminal's colours to those of attribute as shown, sending only
+// the parts that differ.
+void RenderAppendAttribute(Frame* f, int attribute);
+
+// Sets the terminal's colours so that they draw cell, changing no more than that needs.
+void RenderColoursFor(Frame* f, DeviceCell cell);
+
+// The terminal's default colours: the state after sgr0 and op, which no
+// TextAttribute stands for.
+void RenderDefaultColours(Frame* f);

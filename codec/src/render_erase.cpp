@@ -6,45 +6,93 @@
 
 namespace {
 
-int BackgroundOf(const Frame& f, DeviceCell cell) { return RenderBackground(RenderShownOf(f, cell)); }
+int BackgroundOf(const Frame& f, DeviceCell cell) { return RenderBackground(RenderShown(f, cell.attribute)); }
+
+// The bytes that erase count cells from the cursor: el where they reach
+// the terminal's last column (toEdge), else ech; kMoveNone where the entry
+// has neither.
+int EraseCost(const Frame& f, int count, bool toEdge) {
+  const TerminalDescription& terminal = *f.terminal;
+  int lineCost = toEdge && terminal.sent[kDescEl].size > 0 ? static_cast<int>(terminal.sent[kDescEl].size) : kMoveNone;
+  size_t cells = RenderMoveExpansion(terminal, kDescEch, count).size();
+  return std::min(lineCost, cells > 0 ? static_cast<int>(cells) : kMoveNone);
+}
+
+// A run of blanks on one background from column, and the cells to draw in
+// it: [column, end), the last to draw at last.
+struct BlankRun {
+  int end;
+  int last;
+};
+
+BlankRun RunFrom(const Frame& f, int column, int row, int rowEnd, int background) {
+  const DeviceCell* line = f.grid->cells[row];
+  BlankRun run{column, -1};
+  for (; run.end < rowEnd && RenderIsBlank(line[run.end].character, f.glyphOf) &&
+         BackgroundOf(f, line[run.end]) == background;
+       ++run.end)
+    if (RenderNeedsDrawing(f, run.end, row)) run.last = run.end;
+  return run;
+}
 
 }  // namespace
 
 int RenderDrawBlanks(Frame* f, int column, int row) {
   const DeviceCell* line = f->grid->cells[row];
   const TerminalDescription& terminal = *f->terminal;
-  Drawn drawn = f->drawn;
   int end = RenderRowEnd(*f, row);
   int background = BackgroundOf(*f, line[column]);
-  int runEnd = column;
-  while (runEnd < end && RenderIsBlank(line[runEnd].character, drawn) && BackgroundOf(*f, line[runEnd]) == background)
-    ++runEnd;
-  int last = column;
-  for (int c = column; c < runEnd; ++c)
-    if (RenderNeedsDrawing(*f, c, row)) last = c;
-  int next = runEnd;
+  BlankRun run = RunFrom(*f, column, row, end, background);
+  int last = run.last;
+  int next = run.end;
   while (next < end && !RenderNeedsDrawing(*f, next, row)) ++next;
 
+  // One erase may also reach over the cells to draw after the run, and the
+  // runs of blanks beyond them, where that saves their own erases: the
+  // cells are drawn after it, as they are without it.
+  int reach = run.end, reachLast = last, beyond = 0;
+  while (reach < end) {
+    if (RenderIsBlank(line[reach].character, f->glyphOf) && BackgroundOf(*f, line[reach]) == background) {
+      BlankRun later = RunFrom(*f, reach, row, end, background);
+      if (later.last >= 0) {
+        int count = later.last - reach + 1;
+        beyond += std::min(EraseCost(*f, count, later.end == f->target->columns), count);
+        reachLast = later.last;
+      }
+      reach = later.end;
+    } else if (RenderNeedsDrawing(*f, reach, row)) {
+      ++reach;
+    } else {
+      break;  // a cell shown as the grid asks, which an erase would lose
+    }
+  }
   int count = last - column + 1;
-  bool toEdge = runEnd == f->target->columns;
-  const DescString& eraseLine = terminal.sent[kDescEl];
-  size_t eraseCells = RenderMoveExpansion(terminal, kDescEch, count).size();
-  int lineCost = toEdge && eraseLine.size > 0 ? static_cast<int>(eraseLine.size) : kMoveNone;
-  int cellsCost = eraseCells > 0 ? static_cast<int>(eraseCells) : kMoveNone;
+  bool toEdge = run.end == f->target->columns;
+  int cost = EraseCost(*f, count, toEdge);
   int penalty = 0;
   if (next < end) {
     int fromRun = RenderMoveBest(terminal, column, row, next, row).cost;
     int fromLast = last + 1 == next ? 0 : RenderMoveBest(terminal, last + 1, row, next, row).cost;
     penalty = fromRun - fromLast;
   }
-  if (std::min(lineCost, cellsCost) + penalty >= count || !RenderPlaceCursor(f, column, row)) {
+  int reachCount = reachLast - column + 1;
+  bool reachEdge = reach == f->target->columns;
+  int reachCost = beyond > 0 ? EraseCost(*f, reachCount, reachEdge) : kMoveNone;
+  bool extend = reachCost < kMoveNone && reachCost + penalty < std::min(cost + penalty, count) + beyond;
+  if ((!extend && cost + penalty >= count) || !RenderPlaceCursor(f, column, row)) {
     for (int c = column; c <= last; ++c)
       if (RenderNeedsDrawing(*f, c, row)) RenderDrawCell(f, c, row);
     return last + 1;
   }
+  if (extend) {
+    count = reachCount;
+    toEdge = reachEdge;
+  }
   RenderColoursFor(f, line[column]);
   int erasedEnd = f->columns;
-  if (lineCost <= cellsCost) {
+  const DescSlice& eraseLine = terminal.sent[kDescEl];
+  size_t eraseCells = RenderMoveExpansion(terminal, kDescEch, count).size();
+  if (toEdge && eraseLine.size > 0 && (eraseCells == 0 || eraseLine.size <= eraseCells)) {
     RenderAppendString(f, eraseLine);
   } else {
     RenderAppendBytes(f, RenderMoveExpansion(terminal, kDescEch, count));
@@ -52,7 +100,8 @@ int RenderDrawBlanks(Frame* f, int column, int row) {
   }
   for (int c = column; c < erasedEnd; ++c)
     RenderFrontRow(*f, row)[c] = DeviceCell{' ', static_cast<uint8_t>(f->front->attribute)};
-  return erasedEnd;
+  // The cells reached over are drawn next, on the erased row.
+  return extend ? column + 1 : erasedEnd;
 }
 
 bool RenderCanEraseScreen(const TerminalDescription& terminal) {
@@ -80,7 +129,7 @@ int RenderClearAttribute(const Frame& f) {
     // A row of one cell throughout, as most of a picture's rows are, counts
     // at once: its cells equal their right-hand neighbours.
     if (end > 0 && std::memcmp(line, line + 1, static_cast<size_t>(end - 1) * sizeof(DeviceCell)) == 0) {
-      if (!RenderIsBlank(line[0].character, f.drawn)) continue;
+      if (!RenderIsBlank(line[0].character, f.glyphOf)) continue;
       int background = BackgroundOf(f, line[0]);
       if (counts[background] == 0) first[background] = line[0].attribute;
       counts[background] += end;
@@ -88,7 +137,7 @@ int RenderClearAttribute(const Frame& f) {
     }
     for (int column = 0; column < end; ++column) {
       DeviceCell cell = line[column];
-      if (!RenderIsBlank(cell.character, f.drawn)) continue;
+      if (!RenderIsBlank(cell.character, f.glyphOf)) continue;
       int background = BackgroundOf(f, cell);
       if (counts[background]++ == 0) first[background] = cell.attribute;
     }
@@ -110,7 +159,7 @@ int RenderBelowRow(const Frame& f, int* attribute) {
     bool blank = end == f.target->columns, changed = false;
     for (int column = 0; column < end && blank; ++column) {
       blank =
-          RenderIsBlank(line[column].character, f.drawn) && BackgroundOf(f, line[column]) == BackgroundOf(f, line[0]);
+          RenderIsBlank(line[column].character, f.glyphOf) && BackgroundOf(f, line[column]) == BackgroundOf(f, line[0]);
       changed = changed || RenderNeedsDrawing(f, column, row);
     }
     if (blank && changed) {

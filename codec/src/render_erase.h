@@ -4,7 +4,7 @@
 // where it makes the frame shorter.
 #pragma once
 
-#include "render_frame.h"
+#include "render_cell.h"
 
 // What every way of building one frame shares, worked out once: each is a
 // pass over the whole grid.

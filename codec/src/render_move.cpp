@@ -13,13 +13,13 @@ namespace {
 // is expanded again each time it is asked for.
 constexpr int kSlotBytes = 26;
 
-// One cached expansion: of capability for parameters a and b, valid while
+// One cached expansion: of capability for parameters p1 and p2, valid while
 // its stamp is the cache's.
 struct Slot {
   uint16_t stamp;
   uint8_t capability;
-  uint8_t a;
-  uint8_t b;
+  uint8_t p1;
+  uint8_t p2;
   uint8_t size;
   char bytes[kSlotBytes];
 };
@@ -41,16 +41,16 @@ MoveCache cache;
 char* uncached;
 size_t uncachedRoom;
 
-Slot* SlotFor(int capability, int a, int b) {
-  uint32_t key = static_cast<uint32_t>(capability) << 16 | static_cast<uint32_t>(a) << 8 | static_cast<uint32_t>(b);
+Slot* SlotFor(int capability, int p1, int p2) {
+  uint32_t key = static_cast<uint32_t>(capability) << 16 | static_cast<uint32_t>(p1) << 8 | static_cast<uint32_t>(p2);
   return &cache.slots[(key * 2654435761u) >> (32 - kSlotBits)];
 }
 
-// Expands capability for a (and b) into out; its size, 0 where it fails or
+// Expands capability for p1 (and p2) into out; its size, 0 where it fails or
 // does not fit.
-int Expand(const TerminalDescription& t, int capability, int a, int b) {
+int Expand(const TerminalDescription& t, int capability, int p1, int p2) {
   if (t.formats[capability].size == 0) return 0;
-  const int params[2] = {a, b};
+  const int params[2] = {p1, p2};
   int capacity = static_cast<int>(std::min(uncachedRoom, static_cast<size_t>(t.moveLimit) + 1));
   int size =
       DescExpand(DescFormatText(t, capability), params, capability == kDescCup ? 2 : 1, nullptr, uncached, capacity);
@@ -64,7 +64,7 @@ struct Part {
   int cost;
 };
 
-constexpr Part kNoPart = {false, {0, 0, 0}, 0};
+constexpr Part kNoPart = {false, {0, 0, 0, 0}, 0};
 
 void Consider(Part* best, MoveStep step, int cost) {
   if (cost < best->cost) *best = Part{true, step, cost};
@@ -76,43 +76,43 @@ int Repeated(const TerminalDescription& t, int capability, int times) {
   return size > 0 && size * times <= t.moveLimit ? static_cast<int>(size * times) : kMoveNone;
 }
 
-int Expanded(const TerminalDescription& t, int capability, int a) {
-  size_t size = RenderMoveExpansion(t, capability, a).size();
+int Expanded(const TerminalDescription& t, int capability, int p1) {
+  size_t size = RenderMoveExpansion(t, capability, p1).size();
   return size > 0 ? static_cast<int>(size) : kMoveNone;
 }
 
 // The cheapest way from row from (-1 unknown) to row to.
 Part Vertical(const TerminalDescription& t, int from, int to) {
   if (from == to) return kNoPart;
-  Part best{true, {0, 0, 0}, kMoveNone};
+  Part best{true, {0, 0, 0, 0}, kMoveNone};
   int rows = to - from;
   if (from >= 0 && rows > 0) {
-    if (t.lineFeedDown) Consider(&best, {kMoveLineFeed, rows, 0}, rows);
-    Consider(&best, {kDescCud1, rows, 0}, Repeated(t, kDescCud1, rows));
-    Consider(&best, {kDescCud, rows, 0}, Expanded(t, kDescCud, rows));
+    if (t.lineFeedDown) Consider(&best, {kMoveLineFeed, rows, 0, 0}, rows);
+    Consider(&best, {kDescCud1, rows, 0, 0}, Repeated(t, kDescCud1, rows));
+    Consider(&best, {kDescCud, 1, rows, 0}, Expanded(t, kDescCud, rows));
   } else if (from >= 0) {
-    Consider(&best, {kDescCuu1, -rows, 0}, Repeated(t, kDescCuu1, -rows));
-    Consider(&best, {kDescRi, -rows, 0}, Repeated(t, kDescRi, -rows));
-    Consider(&best, {kDescCuu, -rows, 0}, Expanded(t, kDescCuu, -rows));
+    Consider(&best, {kDescCuu1, -rows, 0, 0}, Repeated(t, kDescCuu1, -rows));
+    Consider(&best, {kDescRi, -rows, 0, 0}, Repeated(t, kDescRi, -rows));
+    Consider(&best, {kDescCuu, 1, -rows, 0}, Expanded(t, kDescCuu, -rows));
   }
-  Consider(&best, {kDescVpa, to, 0}, Expanded(t, kDescVpa, to));
+  Consider(&best, {kDescVpa, 1, to, 0}, Expanded(t, kDescVpa, to));
   return best;
 }
 
 // The cheapest way from column from (-1 unknown) to column to on one row.
 Part Horizontal(const TerminalDescription& t, int from, int to) {
   if (from == to) return kNoPart;
-  Part best{true, {0, 0, 0}, kMoveNone};
+  Part best{true, {0, 0, 0, 0}, kMoveNone};
   int columns = to - from;
   if (from >= 0 && columns > 0) {
-    Consider(&best, {kDescCuf1, columns, 0}, Repeated(t, kDescCuf1, columns));
-    Consider(&best, {kDescCuf, columns, 0}, Expanded(t, kDescCuf, columns));
+    Consider(&best, {kDescCuf1, columns, 0, 0}, Repeated(t, kDescCuf1, columns));
+    Consider(&best, {kDescCuf, 1, columns, 0}, Expanded(t, kDescCuf, columns));
   } else if (from >= 0) {
-    Consider(&best, {kDescCub1, -columns, 0}, Repeated(t, kDescCub1, -columns));
-    Consider(&best, {kDescCub, -columns, 0}, Expanded(t, kDescCub, -columns));
+    Consider(&best, {kDescCub1, -columns, 0, 0}, Repeated(t, kDescCub1, -columns));
+    Consider(&best, {kDescCub, 1, -columns, 0}, Expanded(t, kDescCub, -columns));
   }
-  if (to == 0) Consider(&best, {kDescCr, 1, 0}, Repeated(t, kDescCr, 1));
-  Consider(&best, {kDescHpa, to, 0}, Expanded(t, kDescHpa, to));
+  if (to == 0) Consider(&best, {kDescCr, 1, 0, 0}, Repeated(t, kDescCr, 1));
+  Consider(&best, {kDescHpa, 1, to, 0}, Expanded(t, kDescHpa, to));
   return best;
 }
 
@@ -129,7 +129,7 @@ void Offer(Move* best, const Part* parts, int count, int limit) {
 }
 
 Part Fixed(const TerminalDescription& t, int capability) {
-  return Part{true, {capability, 1, 0}, Repeated(t, capability, 1)};
+  return Part{true, {capability, 1, 0, 0}, Repeated(t, capability, 1)};
 }
 
 }  // namespace
@@ -155,25 +155,25 @@ void RenderMoveCacheFor(const TerminalDescription& terminal) {
   }
 }
 
-std::string_view RenderMoveExpansion(const TerminalDescription& terminal, int capability, int a, int b) {
-  if (a < 0 || a > kLargestParameter || b < 0 || b > kLargestParameter) {
-    int size = Expand(terminal, capability, a, b);
+std::string_view RenderMoveExpansion(const TerminalDescription& terminal, int capability, int p1, int p2) {
+  if (p1 < 0 || p1 > kLargestParameter || p2 < 0 || p2 > kLargestParameter) {
+    int size = Expand(terminal, capability, p1, p2);
     return std::string_view(uncached, static_cast<size_t>(size));
   }
-  Slot* slot = SlotFor(capability, a, b);
-  if (slot->stamp != cache.stamp || slot->capability != capability || slot->a != a || slot->b != b) {
+  Slot* slot = SlotFor(capability, p1, p2);
+  if (slot->stamp != cache.stamp || slot->capability != capability || slot->p1 != p1 || slot->p2 != p2) {
     slot->stamp = cache.stamp;
     slot->capability = static_cast<uint8_t>(capability);
-    slot->a = static_cast<uint8_t>(a);
-    slot->b = static_cast<uint8_t>(b);
-    int size = Expand(terminal, capability, a, b);
+    slot->p1 = static_cast<uint8_t>(p1);
+    slot->p2 = static_cast<uint8_t>(p2);
+    int size = Expand(terminal, capability, p1, p2);
     // Longer than a slot: marked so, and expanded each time.
     slot->size = size < kSlotBytes ? static_cast<uint8_t>(size) : uint8_t{kSlotBytes};
     if (size < kSlotBytes) std::memcpy(slot->bytes, uncached, static_cast<size_t>(size));
     if (size >= kSlotBytes) return std::string_view(uncached, static_cast<size_t>(size));
   }
   if (slot->size == kSlotBytes) {
-    int size = Expand(terminal, capability, a, b);
+    int size = Expand(terminal, capability, p1, p2);
     return std::string_view(uncached, static_cast<size_t>(size));
   }
   return std::string_view(slot->bytes, slot->size);
@@ -182,7 +182,7 @@ std::string_view RenderMoveExpansion(const TerminalDescription& terminal, int ca
 Move RenderMoveBest(const TerminalDescription& t, int fromColumn, int fromRow, int column, int row) {
   Move best{kMoveNone, 0, {}};
   int cup = static_cast<int>(RenderMoveExpansion(t, kDescCup, row, column).size());
-  Part absolute{true, {kDescCup, row, column}, cup > 0 ? cup : kMoveNone};
+  Part absolute{true, {kDescCup, 1, row, column}, cup > 0 ? cup : kMoveNone};
   Offer(&best, &absolute, 1, t.moveLimit);
   if (fromRow < 0) fromColumn = -1;
   // Each part once: the ways below share them.

@@ -14,9 +14,10 @@
 constexpr int kMoveLineFeed = -1;
 
 struct MoveStep {
-  int what;  // a DescCapability, or kMoveLineFeed
-  int a;     // for one without parameters (and LF): how many times; else its parameters
-  int b;
+  int what;   // a DescCapability, or kMoveLineFeed
+  int times;  // sent so often in a row: one without parameters (and LF) repeats, one with goes once
+  int p1;     // the parameters of one with them, as terminfo numbers them: cup's row and
+  int p2;     // column, the others' count or place in p1
 };
 
 // The cost of no way at all.
@@ -39,10 +40,10 @@ void RenderMoveCacheFor(const TerminalDescription& terminal);
 bool RenderMoveReserve(int limit);
 
 // The expansion of a capability with parameters (kDescCup .. kDescIch) for
-// a, and b for cup's column, from the cache; empty where the entry gives
+// p1, and p2 for cup's column, from the cache; empty where the entry gives
 // none, or it is longer than the description's moveLimit (or the room
 // made for it). Valid until the next call.
-std::string_view RenderMoveExpansion(const TerminalDescription& terminal, int capability, int a, int b = 0);
+std::string_view RenderMoveExpansion(const TerminalDescription& terminal, int capability, int p1, int p2 = 0);
 
 // The cheapest move from (fromColumn, fromRow), either -1 when unknown, to
 // (column, row) on the screen. With the column unknown the cursor may be

@@ -14,24 +14,8 @@ KeyboardState keyboardState;
 constexpr uint8_t kNoPrefix = 0xFF;
 constexpr uint8_t kExtendedPrefix = 0x00;
 constexpr uint8_t kExtendedPrefixE0 = 0xE0;
-constexpr int kRawNoEcho = kDeviceEchoOff | kDeviceRawInput;
 
 bool IsExtendedPrefix(uint8_t code) { return code == kExtendedPrefix || code == kExtendedPrefixE0; }
-
-// One keystroke from the device, in raw mode without system echo for just
-// this read: the mode is switched only when it lacks those bits, and put
-// back as soon as the read returns, failed or not.
-int ReadDeviceKey(DeviceKey* key) {
-  int savedMode = 0;
-  bool switched = false;
-  if (DevKbdGetStatus(&savedMode) == 0 && (savedMode & kRawNoEcho) != kRawNoEcho) {
-    DevKbdSetStatus(kRawNoEcho);  // result ignored: the read goes ahead anyway
-    switched = true;
-  }
-  int result = DevKbdCharIn(key);
-  if (switched) DevKbdSetStatus(savedMode);
-  return result;
-}
 
 }  // namespace
 
@@ -48,7 +32,7 @@ int ConGetKey() {
     return k.pendingScanCode;
   }
   DeviceKey key{};
-  if (ReadDeviceKey(&key) != 0) return kConReadFailed;
+  if (DevKbdCharIn(&key) != 0) return kConReadFailed;
   if (IsExtendedPrefix(key.charCode)) {
     k.pendingScanCode = key.scanCode;
     k.pendingPrefix = key.charCode;
@@ -59,7 +43,7 @@ int ConGetKey() {
 
 int ConUngetKey(int key) {
   KeyboardState& k = keyboardState;
-  if (k.hasPushedKey) return kConReadFailed;
+  if (k.hasPushedKey) return kConSlotFull;
   k.hasPushedKey = 1;
   k.pushedKey = static_cast<uint8_t>(key & 0xFF);
   return k.pushedKey;

@@ -15,8 +15,6 @@ constexpr uint8_t kBell = 7;
 constexpr uint8_t kBackspace = 8;
 constexpr uint8_t kLineFeed = 10;
 constexpr uint8_t kCarriageReturn = 13;
-constexpr int kBellFrequency = 3000;  // Hz
-constexpr int kBellDuration = 100;    // ms
 
 // ConPrintf hands the writer at most this many characters at a time, so a
 // line of text costs one ConWriteText call.
@@ -48,7 +46,7 @@ void TakeByte(WriterCursor& at, const uint8_t* byte) {
   switch (*byte) {
     case kBell:
       FlushRun(at);
-      DevBeep(kBellFrequency, kBellDuration);
+      DevBeep();
       break;
     case kBackspace:
       FlushRun(at);

@@ -12,8 +12,6 @@ namespace {
 DeviceScreen screen;
 int allocatedRows = 0;  // rows that screen.cells holds
 DeviceCalls calls;
-int keyboardMode = kDeviceEchoOff | kDeviceRawInput;
-bool keyboardStatusFails = false;
 DeviceKeySource keySource = nullptr;
 
 bool OnGrid(int column, int row) { return column >= 0 && column < screen.columns && row >= 0 && row < screen.rows; }
@@ -42,8 +40,6 @@ void DevReset(int columns, int rows) {
   // Only the grid's own cells, so that start-up touches no more memory than
   // the picture needs.
   for (int row = 0; row < screen.rows; ++row) std::fill_n(screen.cells[row], screen.columns, DeviceCell{' ', 0x07});
-  keyboardMode = kDeviceEchoOff | kDeviceRawInput;
-  keyboardStatusFails = false;
   calls = DeviceCalls{};
 }
 
@@ -62,10 +58,6 @@ int DevTakeBells() {
   screen.pendingBells = 0;
   return bells;
 }
-
-int DevKeyboardMode() { return keyboardMode; }
-
-void DevSetKeyboardStatusFails(bool fails) { keyboardStatusFails = fails; }
 
 int DevGetMode(int* columns, int* rows) {
   if (screen.columns <= 0 || screen.rows <= 0) return 1;
@@ -123,17 +115,6 @@ void DevWriteCharStrAtt(const uint8_t* text, int count, int column, int row, uin
     if (column >= 0 && column < screen.columns) screen.cells[row][column] = DeviceCell{text[i], attribute};
 }
 
-void DevBeep(int, int) { ++screen.pendingBells; }
-
-int DevKbdGetStatus(int* inputMode) {
-  if (keyboardStatusFails) return 1;
-  *inputMode = keyboardMode;
-  return 0;
-}
-
-int DevKbdSetStatus(int inputMode) {
-  keyboardMode = inputMode;
-  return 0;
-}
+void DevBeep() { ++screen.pendingBells; }
 
 int DevKbdCharIn(DeviceKey* key) { return keySource ? keySource(key) : 1; }

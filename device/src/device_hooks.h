@@ -1,6 +1,5 @@
 // What the device offers its tests and the console's, and no product code:
-// the count of the services whose cost the console's rules fix, and the
-// keyboard's mode as it stands.
+// the count of the services whose cost the console's rules fix.
 #pragma once
 
 // How often each counted service was called. The console's cost rules (one
@@ -17,9 +16,3 @@ struct DeviceCalls {
 // The calls counted since the last DevReset or DevClearCalls.
 const DeviceCalls& DevCalls();
 void DevClearCalls();
-
-// The keyboard's input mode as it stands, whether or not DevKbdGetStatus
-// would report it; and a DevKbdGetStatus that fails, as a keyboard without
-// status would. DevReset restores one that answers.
-int DevKeyboardMode();
-void DevSetKeyboardStatusFails(bool fails);

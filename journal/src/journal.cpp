@@ -10,10 +10,11 @@
 namespace {
 
 struct JournalState {
-  JournalFile file = {-1};  // the open journal; handle -1 when none
-  bool newLine = false;     // the file may end inside a line: the next line starts one
-  int unsaved = 0;          // kept rows not saved
-  int error = 0;            // why the first of them was not saved
+  JournalFile file = {-1};               // the open journal; handle -1 when none
+  bool newLine = false;                  // the file may end inside a line: the next line starts one
+  int unsaved = 0;                       // kept rows not saved
+  int error = 0;                         // why the first of them was not saved
+  JournalLocalTime localTime = nullptr;  // the stamps' local time; null: the C library's
 };
 
 JournalState journal;
@@ -22,15 +23,22 @@ void CountUnsaved(int error) {
   if (journal.unsaved++ == 0) journal.error = error;
 }
 
+// The C library's local time, which reads TZ itself.
+bool LibraryLocalTime(int64_t utc, tm* local) {
+  time_t seconds = static_cast<time_t>(utc);
+  return localtime_r(&seconds, local) != nullptr;
+}
+
 }  // namespace
 
-int JournalOpen(const char* path) {
+int JournalOpen(const char* path, JournalLocalTime localTime) {
   JournalClose();
   JournalFile file;
   bool endsInsideALine = false;
   if (int error = JournalFileOpen(path, &file, &endsInsideALine)) return error;
   tzset();  // localtime_r need not read TZ itself
   journal.file = file;
+  journal.localTime = localTime ? localTime : LibraryLocalTime;
   // Another session's line cut short, or a file written by hand, would
   // otherwise have the first line run on from it.
   journal.newLine = endsInsideALine;
@@ -52,9 +60,8 @@ int JournalFormatLine(char (&line)[kJournalLineMax], const tm& when, int32_t ran
 
 void JournalKeep(int32_t range, const JournalRow& numbers) {
   if (journal.file.handle < 0) return;
-  time_t now = time(nullptr);
   tm local;
-  if (localtime_r(&now, &local) == nullptr) {
+  if (!journal.localTime(JournalFileNow(), &local)) {
     CountUnsaved(EOVERFLOW);  // its only failure: a year beyond int
     return;
   }

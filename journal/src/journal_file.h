@@ -1,10 +1,12 @@
 // The journal's file as the platform gives it: opened for appending without
 // blocking, written a line at a time, synced, and cut back after a line
 // that went out only in part. journal.cpp keeps the lines whole over these;
-// journal_file_posix.cpp and journal_file_windows.cpp give them.
+// journal_file_posix.cpp and journal_file_windows.cpp give them, and
+// journal_file_web.cpp in a browser.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // An open journal file; handle -1 when none.
 struct JournalFile {
@@ -32,3 +34,9 @@ int JournalFileSync(JournalFile file);
 bool JournalFileCutBack(JournalFile file, long long written);
 
 void JournalFileClose(JournalFile file);
+
+// Seconds since 1970 now, by the platform's clock, for the stamp of a row
+// kept now: where a time_t holds them past 2038 (Linux, Windows) the C
+// library's (journal_clock.cpp), in a browser the page's own clock
+// (journal_file_web.cpp), where the WebAssembly's 32-bit time_t would wrap.
+int64_t JournalFileNow();

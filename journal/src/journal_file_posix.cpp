@@ -40,8 +40,8 @@ JournalCalls JournalSetCalls(const JournalCalls& calls) {
 int JournalFileOpen(const char* path, JournalFile* file, bool* endsInsideALine) {
   // Without blocking: a FIFO that nothing reads would hold the start-up in
   // open with the terminal untouched and nothing said.
-  int fd =
-      SysRetry([path] { return open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666); });
+  int fd = PosixRetry(
+      [path] { return open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666); });
   if (fd < 0) return errno == ENXIO ? kJournalNoReader : errno;
   if (isatty(fd)) {
     close(fd);
@@ -50,7 +50,7 @@ int JournalFileOpen(const char* path, JournalFile* file, bool* endsInsideALine) 
   // A FIFO with a reader takes the lines as a file does: a write waits
   // until the reader has room.
   int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || (fd = SysAboveStandard(fd)) < 0) {
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || (fd = PosixAboveStandard(fd)) < 0) {
     int error = errno;
     if (fd >= 0) close(fd);
     return error;
@@ -61,13 +61,13 @@ int JournalFileOpen(const char* path, JournalFile* file, bool* endsInsideALine) 
 }
 
 long long JournalFileAppend(JournalFile file, const char* bytes, size_t size, int* error) {
-  ssize_t written = SysRetry([&] { return journalCalls.write(Descriptor(file), bytes, size); });
+  ssize_t written = PosixRetry([&] { return journalCalls.write(Descriptor(file), bytes, size); });
   if (written < 0) *error = errno;
   return written;
 }
 
 int JournalFileSync(JournalFile file) {
-  int synced = SysRetry([file] { return journalCalls.fsync(Descriptor(file)); });
+  int synced = PosixRetry([file] { return journalCalls.fsync(Descriptor(file)); });
   // A pipe, a FIFO or a socket has no disk to sync to: the line is there.
   if (synced != 0 && errno != EINVAL && errno != EROFS) return errno;
   return 0;
@@ -78,7 +78,7 @@ bool JournalFileCutBack(JournalFile file, long long written) {
   off_t end = lseek(fd, 0, SEEK_CUR);
   struct stat status;
   return end >= written && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == end &&
-         SysRetry([&] { return journalCalls.truncate(fd, end - written); }) == 0;
+         PosixRetry([&] { return journalCalls.truncate(fd, end - written); }) == 0;
 }
 
 void JournalFileClose(JournalFile file) {

@@ -1,7 +1,10 @@
 // The journal's file in a browser: one entry of the page's local storage,
 // named by the path, holding the kept rows' lines and nothing else. An
 // append replaces the entry with its text and the line in one call, which
-// the browser stores whole or not at all, and keeps across reloads.
+// the browser stores whole or not at all, and keeps across reloads. Every
+// line goes to the page as well (web/page/page.js), stored or not: a line
+// the storage refused stays in the page's memory for its download, and the
+// page says at once that it was not stored.
 #include <emscripten/emscripten.h>
 
 #include <cerrno>
@@ -17,35 +20,40 @@ char entryName[256];
 
 }  // namespace
 
-// -1 where the page may not use its storage (turned off, or a sandboxed
-// frame); 0 for an entry that is missing or empty, 1 for one that ends
-// with a newline, 2 for one that ends inside a line.
+// 0 for an entry that is missing or empty, or that the page may not read
+// (its storage turned off or refused: the page keeps the rows instead); 1
+// for one that ends with a newline, 2 for one that ends inside a line.
 EM_JS(int, WebStorageLook, (const char* name), {
   try {
     const text = localStorage.getItem(UTF8ToString(name));
     if (text == null || text == "") return 0;
     return text.endsWith("\n") ? 1 : 2;
   } catch (e) {
-    return -1;
+    return 0;
   }
 });
 
 // 0 once the entry holds its text and then size bytes more; 1 when the
-// storage is full, 2 when it can't be used.
+// storage is full, 2 when it can't be used. The page is told either way.
 EM_JS(int, WebStorageAppend, (const char* name, const char* bytes, int size), {
   const key = UTF8ToString(name);
+  const line = UTF8ToString(bytes, size);
+  let failed = 0;
   try {
-    localStorage.setItem(key, (localStorage.getItem(key) || "") + UTF8ToString(bytes, size));
-    return 0;
+    localStorage.setItem(key, (localStorage.getItem(key) || "") + line);
   } catch (e) {
-    return e && e.name == "QuotaExceededError" ? 1 : 2;
+    failed = e && e.name == "QuotaExceededError" ? 1 : 2;
   }
+  Module.pick6Page.kept(line, failed);
+  return failed;
 });
+
+// The page's clock, in whole seconds since 1970.
+EM_JS(double, WebNowSeconds, (), { return Math.floor(Date.now() / 1000); });
 
 int JournalFileOpen(const char* path, JournalFile* file, bool* endsInsideALine) {
   if (std::strlen(path) >= sizeof entryName) return ENAMETOOLONG;
   int found = WebStorageLook(path);
-  if (found < 0) return EACCES;
   std::strcpy(entryName, path);
   file->handle = 0;
   *endsInsideALine = found == 2;
@@ -66,3 +74,5 @@ int JournalFileSync(JournalFile) { return 0; }
 bool JournalFileCutBack(JournalFile, long long) { return true; }
 
 void JournalFileClose(JournalFile) { entryName[0] = '\0'; }
+
+int64_t JournalFileNow() { return static_cast<int64_t>(WebNowSeconds()); }

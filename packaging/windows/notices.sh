@@ -3,9 +3,10 @@
 # runtime parts that the linker's map MAP shows linked into pick6.exe, in
 # OUTPUT with CRLF line ends; the texts come from Debian's copyright files of mingw-w64
 # (MINGW_COPYRIGHT) and of its GCC (GCC_COPYRIGHT). Each archive member is
-# put under the notice of the files it is built from; a member or archive
-# of no part known here stops the build, so that none goes out without its
-# notice.
+# put under every notice whose paragraph names a file it is built from
+# (mingw_pformat under both Lucent's and Keith Marshall's), else under the
+# runtime's own; a member or archive of no part known here stops the
+# build, so that none goes out without its notice.
 set -euf  # no globbing: "*" is a pattern of the copyright file
 map=$1 mingw=$2 gcc=$3 output=$4
 
@@ -21,15 +22,42 @@ source_of() { echo "$1" | sed -e 's/^lib64_lib[a-z0-9]*_a-//' -e 's/\.o$//'; }
 gdtoa=" dmisc dtoa g__fmt g_dfmt g_ffmt g_xfmt gdtoa gethex gmisc hd_init hexnan misc qnan smisc strtodg strtodnrp
         strtof strtopx sum ulp "
 
-# The paragraph of the mingw-w64 copyright file that covers a member: its
-# "Files:" pattern.
-part_of() {
+# Each "Files:" pattern of the mingw-w64 copyright file, as "first|pattern"
+# lines: first names the paragraph, by the first pattern it lists.
+patterns=$(awk '
+  /^Files:/ { files = 1; first = "" }
+  /^[^ ]/ && !/^Files:/ { files = 0 }
+  files { name = $0; sub(/^Files: */, "", name); sub(/^ +/, "", name); if (first == "") first = name
+          print first "|" name }
+' "$mingw")
+
+# The paragraphs of the mingw-w64 copyright file that cover a member, by
+# their first patterns: each that names a file the member is built from
+# (mingw_pformat.c, mingw_pformat.*), else each whose directory's "*"
+# holds one (gdtoa/*), else "*", the runtime's own: the particular before
+# the general, as the copyright format reads them. Its files are those the
+# copyright file names in the runtime, gdtoa's by their directory.
+parts_of() {
   name=$(source_of "$1")
-  case $gdtoa in *" $name "*) echo 'mingw-w64-crt/gdtoa/*'; return ;; esac
-  [ "$name" = mingw_pformat ] && { echo 'mingw-w64-crt/gdtoa/*'; return; }
-  # A file the copyright file names itself, anywhere in the runtime.
-  named=$(grep -oE "mingw-w64-crt/[^ ]*/$name\.c" "$mingw" | head -1 || true)
-  if [ -n "$named" ]; then echo "$named"; else echo '*'; fi
+  paths=$(grep -oE "mingw-w64-crt/[^ ]*/$name\.[ch]" "$mingw" | sort -u || true)
+  case $gdtoa in *" $name "*) paths="$paths mingw-w64-crt/gdtoa/$name.c" ;; esac
+  named= directory=
+  for path in $paths; do
+    for line in $patterns; do
+      first=${line%%|*} pattern=${line#*|}
+      [ "$first" = '*' ] && continue
+      # "*" matches across directories too, as the copyright format has it.
+      case $path in
+        $pattern)
+          case $pattern in
+            */\*) directory="$directory $first" ;;
+            *) named="$named $first" ;;
+          esac ;;
+      esac
+    done
+  done
+  found=${named:-${directory:-*}}
+  echo "$found" | tr ' ' '\n' | sed '/^$/d' | sort -u
 }
 
 # The copyright lines and licence names of the paragraph of pattern.
@@ -89,10 +117,12 @@ here with their notices, as the linker placed them (its map, -Wl,-Map).
 EOF
 
 if [ -n "$mingw_members" ]; then
-  parts=$(for m in $mingw_members; do
+  # "first member" lines: each member under each paragraph that covers it.
+  covered=$(for m in $mingw_members; do
     member=${m#*(}; member=${member%)}
-    part_of "$member"
+    for part in $(parts_of "$member"); do echo "$part $(source_of "$member")"; done
   done | sort -u)
+  parts=$(echo "$covered" | cut -d' ' -f1 | sort -u)
   cat <<EOF
 
 The mingw-w64 runtime
@@ -104,7 +134,12 @@ EOF
     info=$(paragraph "$part")
     [ -n "$info" ] || { echo "notices.sh: no paragraph for $part in $mingw" >&2; exit 1; }
     echo
-    if [ "$part" = '*' ]; then echo "All of it but what follows:"; else echo "Of it, $part:"; fi
+    if [ "$part" = '*' ]; then
+      echo "All of it but what follows:"
+    else
+      names=$(echo "$covered" | awk -v part="$part" '$1 == part { printf " %s", $2 }')
+      echo "Of it,$names:"
+    fi
     echo "$info" | sed -n 's/^Copyright /    Copyright (c) /p'
     licences=$(echo "$info" | sed -n 's/^License //p' | sed 's/ and /\n/g')
     for licence in $licences; do

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "local_time.h"
 #include "random.h"
 
 namespace {
@@ -170,6 +171,7 @@ int32_t RndClockSeconds() {
 }
 
 void RndZoneSetupFrom(const char* value) {
+  RndLocalTimeSetupFrom(value);
   zone = kDefaultZone;
   if (value == nullptr) return;
   zone.fromTz = true;

@@ -34,7 +34,8 @@ void RecordSignal(int number) {
   errno = savedErrno;
 }
 
-void Wait(int number) {
+// Puts number at the end of the waiting list, unless it waits already.
+void AddWaiting(int number) {
   for (int i = 0; i < waitingCount; ++i)
     if (waiting[i] == number) return;
   if (waitingCount < static_cast<int>(std::size(waiting))) waiting[waitingCount++] = number;
@@ -49,9 +50,9 @@ void Collect() {
   recorded = 0;
   unsigned char bytes[64];
   for (;;) {
-    ssize_t got = SysRetry([&] { return read(selfPipe[0], bytes, sizeof bytes); });
+    ssize_t got = PosixRetry([&] { return read(selfPipe[0], bytes, sizeof bytes); });
     if (got <= 0) return;
-    for (ssize_t i = 0; i < got; ++i) Wait(bytes[i]);
+    for (ssize_t i = 0; i < got; ++i) AddWaiting(bytes[i]);
   }
 }
 
@@ -77,7 +78,7 @@ int MakeSelfPipe() {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
   for (int i = 0; i < 2; ++i) {
-    int fd = SysAboveStandard(fds[i]);
+    int fd = PosixAboveStandard(fds[i]);
     if (fd < 0) return -1;
     selfPipe[i] = fd;
   }

@@ -1,6 +1,7 @@
 // The system-call seam and the loops built on it.
 #include "syscalls.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,13 +11,27 @@
 namespace {
 
 int Ioctl(int fd, unsigned long request, void* argument) { return ::ioctl(fd, request, argument); }
+int Open(const char* path, int flags) { return ::open(path, flags); }
+int FileFlags(int fd) { return ::fcntl(fd, F_GETFL); }
 
 SysCalls sysCalls = SysRealCalls();
 
 }  // namespace
 
 SysCalls SysRealCalls() {
-  return SysCalls{::read, ::write, ::poll, ::tcgetattr, ::tcsetattr, ::tcflush, ::isatty, Ioctl};
+  return SysCalls{.read = ::read,
+                  .write = ::write,
+                  .poll = ::poll,
+                  .tcgetattr = ::tcgetattr,
+                  .tcsetattr = ::tcsetattr,
+                  .tcflush = ::tcflush,
+                  .isatty = ::isatty,
+                  .ioctl = Ioctl,
+                  .open = Open,
+                  .close = ::close,
+                  .fileFlags = FileFlags,
+                  .ttyname_r = ::ttyname_r,
+                  .fstat = ::fstat};
 }
 
 SysCalls SysSetCalls(const SysCalls& calls) {
@@ -26,37 +41,53 @@ SysCalls SysSetCalls(const SysCalls& calls) {
 }
 
 int SysPoll(pollfd* fds, nfds_t count, int timeoutMs) {
-  return SysRetry([&] { return sysCalls.poll(fds, count, timeoutMs); });
+  return PosixRetry([&] { return sysCalls.poll(fds, count, timeoutMs); });
 }
 
 int SysGetAttributes(int fd, termios* settings) {
-  return SysRetry([&] { return sysCalls.tcgetattr(fd, settings); });
+  return PosixRetry([&] { return sysCalls.tcgetattr(fd, settings); });
 }
 
 int SysSetAttributes(int fd, int action, const termios* settings) {
-  return SysRetry([&] { return sysCalls.tcsetattr(fd, action, settings); });
+  return PosixRetry([&] { return sysCalls.tcsetattr(fd, action, settings); });
 }
 
 int SysFlushQueue(int fd, int queue) {
-  return SysRetry([&] { return sysCalls.tcflush(fd, queue); });
+  return PosixRetry([&] { return sysCalls.tcflush(fd, queue); });
 }
 
 // isatty has no EINTR: it fails with ENOTTY or EBADF only.
 bool SysIsTerminal(int fd) { return sysCalls.isatty(fd) == 1; }
 
 int SysWindowSize(int fd, winsize* size) {
-  return SysRetry([&] { return sysCalls.ioctl(fd, TIOCGWINSZ, size); });
+  return PosixRetry([&] { return sysCalls.ioctl(fd, TIOCGWINSZ, size); });
 }
 
 pid_t SysForegroundGroup(int fd) {
   pid_t group = -1;
-  return SysRetry([&] { return sysCalls.ioctl(fd, TIOCGPGRP, &group); }) == 0 ? group : -1;
+  return PosixRetry([&] { return sysCalls.ioctl(fd, TIOCGPGRP, &group); }) == 0 ? group : -1;
 }
+
+int SysOpen(const char* path, int flags) {
+  return PosixRetry([&] { return sysCalls.open(path, flags); });
+}
+
+// close is made once: after EINTR, Linux has closed the descriptor
+// already, and a second close could close one opened since.
+int SysClose(int fd) { return sysCalls.close(fd); }
+
+int SysFileFlags(int fd) {
+  return PosixRetry([&] { return sysCalls.fileFlags(fd); });
+}
+
+int SysTerminalName(int fd, char* name, size_t size) { return sysCalls.ttyname_r(fd, name, size); }
+
+int SysFileStatus(int fd, struct stat* status) { return sysCalls.fstat(fd, status); }
 
 int SysWriteAll(int fd, const void* data, size_t size, const SysWake* wake) {
   const char* next = static_cast<const char*>(data);
   while (size > 0) {
-    ssize_t written = SysRetry([&] { return sysCalls.write(fd, next, size); });
+    ssize_t written = PosixRetry([&] { return sysCalls.write(fd, next, size); });
     if (written > 0) {
       next += written;
       size -= static_cast<size_t>(written);
@@ -78,5 +109,5 @@ int SysWriteAll(int fd, const void* data, size_t size, const SysWake* wake) {
 }
 
 ssize_t SysRead(int fd, void* buffer, size_t size) {
-  return SysRetry([&] { return sysCalls.read(fd, buffer, size); });
+  return PosixRetry([&] { return sysCalls.read(fd, buffer, size); });
 }

@@ -1,10 +1,11 @@
 // The system calls the terminal layer makes, reached through function
 // pointers so that tests can inject EINTR, short writes and failures.
-// Each call is made again after EINTR.
+// Each call that EINTR can cut short is made again after it, but close.
 #pragma once
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <termios.h>
 
@@ -19,6 +20,11 @@ struct SysCalls {
   int (*tcflush)(int fd, int queue);
   int (*isatty)(int fd);
   int (*ioctl)(int fd, unsigned long request, void* argument);
+  int (*open)(const char* path, int flags);
+  int (*close)(int fd);
+  int (*fileFlags)(int fd);  // fcntl F_GETFL
+  int (*ttyname_r)(int fd, char* name, size_t size);
+  int (*fstat)(int fd, struct stat* status);
 };
 
 // The calls of the system itself.
@@ -61,3 +67,11 @@ int SysWindowSize(int fd, winsize* size);
 // The terminal's foreground process group (TIOCGPGRP), as tcgetpgrp; -1
 // when it cannot be read.
 pid_t SysForegroundGroup(int fd);
+// open without a mode, and close.
+int SysOpen(const char* path, int flags);
+int SysClose(int fd);
+// The descriptor's file status flags (F_GETFL), or -1.
+int SysFileFlags(int fd);
+// The name of the terminal on fd, as ttyname_r: 0, or an error number.
+int SysTerminalName(int fd, char* name, size_t size);
+int SysFileStatus(int fd, struct stat* status);

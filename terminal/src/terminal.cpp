@@ -105,23 +105,27 @@ void CrashRestore() {
   tcflush(STDOUT_FILENO, TCIFLUSH);
 }
 
+// Whether descriptors a and b are open on one terminal device.
+bool SameTerminal(int a, int b) {
+  struct stat first, second;
+  return SysFileStatus(a, &first) == 0 && SysFileStatus(b, &second) == 0 && S_ISCHR(first.st_mode) &&
+         S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev;
+}
+
 // The terminal opened again, non-blocking, for the picture: a wait for it is
 // then a poll that a signal can cut short, and the flag is not set on the
 // description that standard output shares with the shell. Standard output
 // itself where the terminal cannot be opened by its name.
 int OpenOutput() {
   char name[256];
-  if (ttyname_r(STDOUT_FILENO, name, sizeof name) != 0) return STDOUT_FILENO;
-  int fd = SysRetry([&name] { return open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
+  if (SysTerminalName(STDOUT_FILENO, name, sizeof name) != 0) return STDOUT_FILENO;
+  int fd = SysOpen(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return STDOUT_FILENO;
-  struct stat opened, standard;
-  bool same = fstat(fd, &opened) == 0 && fstat(STDOUT_FILENO, &standard) == 0 && S_ISCHR(opened.st_mode) &&
-              opened.st_rdev == standard.st_rdev;
-  if (!same) {
-    close(fd);
+  if (!SameTerminal(fd, STDOUT_FILENO)) {
+    SysClose(fd);
     return STDOUT_FILENO;
   }
-  fd = SysAboveStandard(fd);
+  fd = PosixAboveStandard(fd);
   return fd < 0 ? STDOUT_FILENO : fd;
 }
 
@@ -156,7 +160,7 @@ bool ReadSize() {
 // directory or a pipe would give no keys, or keys nobody typed.
 bool InputIsTerminal() {
   if (!SysIsTerminal(STDIN_FILENO)) return false;
-  int flags = fcntl(STDIN_FILENO, F_GETFL);
+  int flags = SysFileFlags(STDIN_FILENO);
   return flags >= 0 && (flags & O_ACCMODE) != O_WRONLY;
 }
 
@@ -295,6 +299,9 @@ const char kPortScreenName[] = "a terminal";
 const char* PortCheck(int* columns, int* rows) {
   if (!SysIsTerminal(STDOUT_FILENO)) return "standard output is not a terminal";
   if (!InputIsTerminal()) return "standard input is not a terminal";
+  // Raw mode and the size are the output's: keys typed at another
+  // terminal would echo there, a line at a time.
+  if (!SameTerminal(STDIN_FILENO, STDOUT_FILENO)) return "standard input and standard output are different terminals";
   const char* type = std::getenv("TERM");
   session.description = TermReadDescription(type);
   // NO_COLOR set and not empty: the user asks for no colour at all.

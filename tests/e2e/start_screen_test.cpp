@@ -174,5 +174,29 @@ TEST(StandardInput, APipeIsRefusedUpFront) {
   EXPECT_EQ(CheckUntouched(screen, 2), "") << screen.Dump();
 }
 
+// Keys and picture on two terminals (pick6 < /dev/pts/N, or the picture
+// sent to another pane): refused up front with one line and status 2, as
+// the manual says, rather than raw mode on one terminal while the keys
+// typed at the other echo there and wait for Enter. Neither pane is drawn
+// on, and the other's settings stay as they were.
+TEST(StandardInput, AndStandardOutputOnTwoTerminalsAreRefused) {
+  for (const char* redirection : {"<", ">"}) {
+    SCOPED_TRACE(redirection);
+    TmuxSession other;
+    other.StartCommand("exec sleep 600");
+    Screen otherBefore = other.WaitUntilStill();
+    std::string otherSettings = other.PaneSettings();
+    TmuxSession tmux;
+    tmux.StartPick6(std::string(redirection) + " " + other.PaneTty() + " 2> err");
+    ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, 2));
+    EXPECT_EQ(tmux.ReadFile("err"), "pick6: standard input and standard output are different terminals\n");
+    Screen screen = tmux.WaitFor([](const Screen& s) { return CheckUntouched(s, 2).empty(); });
+    EXPECT_EQ(CheckUntouched(screen, 2), "") << screen.Dump();
+    EXPECT_EQ(other.PaneSettings(), otherSettings);
+    Screen otherAfter = other.Capture();
+    EXPECT_EQ(otherAfter.Dump(), otherBefore.Dump());
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -50,7 +50,7 @@ bool KnownScan(uint8_t scan) {
     static constexpr uint8_t kPlain[] = {kScanF1,     kScanF1 + 1, kScanF1 + 2, kScanF1 + 3, kScanF1 + 4, kScanF1 + 5,
                                          kScanF1 + 6, kScanF1 + 7, kScanF1 + 8, kScanF1 + 9, kScanHome,   kScanUp,
                                          kScanPageUp, kScanLeft,   kScanRight,  kScanEnd,    kScanDown,   kScanPageDown,
-                                         kScanInsert, kScanDelete, kScanF11,    kScanF12};
+                                         kScanInsert, kScanDelete, kScanF11,    kScanF12,    kScanKeypad5};
     std::array<bool, 256> known = {};
     known[kScanShiftTab] = known[kScanCtrlAt] = true;
     for (uint8_t plain : kPlain)

@@ -62,8 +62,8 @@ optimisation=$(grep -E '"command": .*/main\.cpp' "$work/noopt/compile_commands.j
 # removes the build directory it made, so that the next run starts clean.
 front=$work/front/pick6
 copy_tree "$source" "$front"
-if "$make" -C "$front" program CXX=/bin/false >"$work/failed-configure.log" 2>&1; then
-  fail "make program with no working compiler succeeded"
+if "$make" -C "$front" pick6 CXX=/bin/false >"$work/failed-configure.log" 2>&1; then
+  fail "make pick6 with no working compiler succeeded"
 fi
 leftover=$(cd "$front" && find . -maxdepth 1 -name 'build*')
 [[ -z $leftover ]] || fail "a failed configure left $leftover"

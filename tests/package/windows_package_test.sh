@@ -74,7 +74,7 @@ exe=$work/unzipped/pick6.exe
 notices=$work/unzipped/NOTICES.txt
 
 # The runtime parts linked in, each with its notice.
-for text in 'libmingwex.a:' 'libstdc++.a:' 'libssp.a:' 'ZPL-2.1' 'Lucent' 'GCC RUNTIME LIBRARY EXCEPTION'; do
+for text in 'libmingwex.a:' 'libstdc++.a:' 'libssp.a:' 'ZPL-2.1' 'Lucent' 'Keith-Marshall' 'GCC RUNTIME LIBRARY EXCEPTION'; do
   grep -qF "$text" "$notices" || fail "NOTICES.txt does not name $text"
 done
 

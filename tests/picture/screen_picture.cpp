@@ -12,7 +12,6 @@
 //
 // Each moment is waited for by its whole screen, colours and cursor, so
 // the pictures depend on nothing but the dialogue and the frozen second.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,15 +22,14 @@
 #include <vector>
 
 #include "model_screen.h"
+#include "model_session.h"
 #include "model_terminal.h"
 #include "pick6_screens.h"
-#include "pty_session.h"
 #include "screen_texts.h"
 #include "subprocess.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using namespace screen_texts;
 
 // The second whose seed draws the pictures' rows, in UTC.
@@ -127,32 +125,22 @@ std::optional<std::vector<Picture>> Session(const std::string& pick6, const std:
   }
   // What would change the picture, left out of the environment the
   // session inherits.
-  for (const char* name : {"NO_COLOR", "TERMINFO", "TERMINFO_DIRS"}) unsetenv(name);
-  e2e::PtySession session({faketime, "-f", kFrozenSecond, pick6},
-                          {std::string("TERM=") + kEntry, "LANG=C.UTF-8", "TZ=UTC0", "FAKETIME_DONT_FAKE_MONOTONIC=1"},
-                          kScreenColumns, kScreenRows);
+  for (const char* name : {"NO_COLOR", "COLORTERM", "TERMINFO", "TERMINFO_DIRS"}) unsetenv(name);
+  e2e::ModelSession session(
+      *entry, {std::string("TERM=") + kEntry, "LANG=C.UTF-8", "TZ=UTC0", "FAKETIME_DONT_FAKE_MONOTONIC=1"},
+      {faketime, "-f", kFrozenSecond, pick6});
   if (!session.Started()) {
     std::fprintf(stderr, "screen_picture: cannot start %s on a pty\n", pick6.c_str());
     return std::nullopt;
   }
-  ModelTerminal model(*entry, kScreenColumns, kScreenRows, true);
-  // Types keys, then reads until the model shows what check passes;
-  // generous, since a loaded machine may be slow, and false after saying
-  // what the screen was.
+  const ModelTerminal& model = session.Model();
+  // Types keys, then waits for the screen that check passes with the cursor
+  // shown; false after saying what the screen was.
   auto type = [&](const std::string& keys, const std::function<std::string(const e2e::Screen&)>& check) {
-    if (!keys.empty() && !session.Type(keys)) return false;
-    auto end = std::chrono::steady_clock::now() + 60s;
-    std::string problem;
-    do {
-      session.Read(50ms);
-      model.Reset(*entry, kScreenColumns, kScreenRows, true);
-      model.Play(session.Output());
-      e2e::Screen screen = e2e::ScreenOf(model);
-      problem = screen.cursorVisible ? check(screen) : "cursor hidden";
-      if (problem.empty()) return true;
-    } while (std::chrono::steady_clock::now() < end);
-    std::fprintf(stderr, "screen_picture: after \"%s\": %s\n%s", keys.c_str(), problem.c_str(),
-                 e2e::ScreenOf(model).Dump().c_str());
+    std::string problem = session.Step(
+        keys, [&](const e2e::Screen& screen) { return screen.cursorVisible ? check(screen) : "cursor hidden"; });
+    if (problem.empty()) return true;
+    std::fprintf(stderr, "screen_picture: after \"%s\": %s", keys.c_str(), problem.c_str());
     return false;
   };
   std::vector<Picture> pictures;
@@ -168,11 +156,6 @@ std::optional<std::vector<Picture>> Session(const std::string& pick6, const std:
     if (!type(rows == 1 ? " " : "k", [rows](const e2e::Screen& s) { return e2e::CheckPicksWindow(s, 49, 49, rows); }))
       return std::nullopt;
   pictures.push_back({"picks-window.svg", Svg(model, "pick6: the picks window, six rows kept and the seventh asking")});
-  if (!model.Faults().empty()) {
-    std::fprintf(stderr, "screen_picture: the model saw what %s does not define:\n%s", kEntry,
-                 model.FaultText().c_str());
-    return std::nullopt;
-  }
   session.Type("q");
   session.Exit();
   return pictures;

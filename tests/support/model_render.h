@@ -26,7 +26,7 @@ inline int EntryFlag(const char* name) {
   const ModelEntry& e = *ReadEntry();
   std::string flag = name;
   return (flag == "am" && e.autowrap) || (flag == "xenl" && e.wrapDeferred) || (flag == "bce" && e.erasesInColour) ||
-         (flag == "RGB" && e.rgb);
+         (flag == "RGB" && e.rgb) || (flag == "Tc" && e.tc);
 }
 
 inline int EntryNumber(const char* name) {
@@ -41,7 +41,8 @@ inline const char* EntryString(const char* name) {
 // The description the terminal layer would make of entry.
 inline TerminalDescription DescriptionOf(const ModelEntry& entry) {
   ReadEntry() = &entry;
-  TerminalDescription description = DescFromEntry(DescEntry{EntryFlag, EntryNumber, EntryString});
+  const char* colourTerm = entry.colourTerm.empty() ? nullptr : entry.colourTerm.c_str();
+  TerminalDescription description = DescFromEntry(DescEntry{EntryFlag, EntryNumber, EntryString, colourTerm});
   ReadEntry() = nullptr;
   return description;
 }
@@ -74,8 +75,10 @@ inline bool CornerLeft(const ModelEntry& entry, int columns) {
 // The entry's colours as the renderer is to use them: 0 (none), 8 or 16.
 // None where its strings can't tell the colours apart.
 inline int ColoursOf(const ModelEntry& entry) {
-  if (entry.colors < 8 || !Has(entry, "setaf") || !Has(entry, "setab") || !ModelTellsColoursApart(entry)) return 0;
-  return entry.colors >= 16 ? 16 : 8;
+  bool direct = ModelDirectColour(entry) != kModelPalette;
+  if ((entry.colors < 8 && !direct) || !Has(entry, "setaf") || !Has(entry, "setab") || !ModelTellsColoursApart(entry))
+    return 0;
+  return entry.colors >= 16 || direct ? 16 : 8;
 }
 
 // Empty when the model shows exactly the part of grid on it: no fault,

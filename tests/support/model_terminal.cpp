@@ -40,6 +40,7 @@ enum class ModelOp {
   kInsertCell,
   kInsertCells,  // a: count
   kBell,
+  kNothing,  // what sgr0 and the like hold beside their SGR: a character set designated or shifted
 };
 
 struct ModelAction {
@@ -123,6 +124,33 @@ namespace {
 // out; empty where the library fails.
 std::string Expanded(const std::string& format, int a = 0, int b = 0);
 
+// The plain SGR among the character-set strings (ESC ( B, SI, SO and the
+// like) that bytes are made of, and those strings; false where bytes are
+// anything else, or hold no SGR or more than one.
+bool SplitSgr(const std::string& bytes, std::string* sgr, std::vector<std::string>* charsets) {
+  sgr->clear();
+  charsets->clear();
+  for (size_t at = 0; at < bytes.size();) {
+    size_t end =
+        bytes.compare(at, 2, "\x1b[") == 0 ? bytes.find_first_not_of("0123456789;", at + 2) : std::string::npos;
+    if (end != std::string::npos && bytes[end] == 'm') {
+      if (!sgr->empty()) return false;
+      *sgr = bytes.substr(at, end + 1 - at);
+      at = end + 1;
+    } else if (bytes[at] == '\x0e' || bytes[at] == '\x0f') {
+      charsets->push_back(bytes.substr(at++, 1));
+    } else if (at + 2 < bytes.size() && bytes[at] == '\x1b' &&
+               std::string("()*+").find(bytes[at + 1]) != std::string::npos && bytes[at + 2] >= 0x30 &&
+               bytes[at + 2] <= 0x7e) {
+      charsets->push_back(bytes.substr(at, 3));
+      at += 3;
+    } else {
+      return false;
+    }
+  }
+  return !sgr->empty();
+}
+
 // The PC's sixteen text-mode colours as RGB values, by text-mode number.
 constexpr int kPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                               0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
@@ -131,6 +159,28 @@ constexpr int kPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 
 bool IsRgbForm(const std::string& bytes, bool foreground) {
   std::string semicolon = foreground ? "38;2" : "48;2", colon = foreground ? "38:2" : "48:2";
   return bytes.find(semicolon) != std::string::npos || bytes.find(colon) != std::string::npos;
+}
+
+// white's expansion (with 255 for each component) with the components of
+// rgb in their place; empty where it does not hold 255 three times.
+std::string InWhitesForm(const std::string& white, int rgb) {
+  std::vector<size_t> at;
+  for (size_t from = white.find("255"); from != std::string::npos; from = white.find("255", from + 3))
+    at.push_back(from);
+  if (at.size() != 3) return "";
+  std::string made = white;
+  for (int i = 2; i >= 0; --i) made.replace(at[static_cast<size_t>(i)], 3, std::to_string(rgb >> (16 - 8 * i) & 0xff));
+  return made;
+}
+
+// Whether setaf and setab give the first eight colours as xterm's ESC [ 3n m
+// and ESC [ 4n m.
+bool XtermColours(const std::string& setaf, const std::string& setab) {
+  for (int n = 0; n < 8; ++n)
+    if (Expanded(setaf, n) != "\x1b[3" + std::to_string(n) + "m" ||
+        Expanded(setab, n) != "\x1b[4" + std::to_string(n) + "m")
+      return false;
+  return true;
 }
 
 // Whether the SGRs in bytes end in the default colours: a reset (0, or an
@@ -180,10 +230,18 @@ std::shared_ptr<const ModelTable> BuildTable(const ModelEntry& entry, int column
   fixed("cub1", {ModelOp::kLeft, 1});
   fixed("cuu1", {ModelOp::kUp, 1});
   fixed("cud1", {ModelOp::kDown, 1});
-  fixed("sgr0", {ModelOp::kReset});
-  fixed("op", {ModelOp::kDefaultColours});
-  fixed("bold", {ModelOp::kBold});
-  fixed("blink", {ModelOp::kBlink});
+  // An SGR among character-set strings, as xterm's sgr0 ESC ( B ESC [ m is,
+  // may be joined to other SGRs, the rest going apart. sgr0's first, so
+  // that its reset is what a joined 0 means where op is ESC [ 0 m.
+  for (const auto& [name, op] : {std::pair("sgr0", ModelOp::kReset), std::pair("op", ModelOp::kDefaultColours),
+                                 std::pair("bold", ModelOp::kBold), std::pair("blink", ModelOp::kBlink)}) {
+    fixed(name, {op});
+    std::string sgr;
+    std::vector<std::string> charsets;
+    if (!SplitSgr(Unpadded(format(name).c_str()), &sgr, &charsets) || charsets.empty()) continue;
+    for (const std::string& charset : charsets) table->Add(charset, {ModelOp::kNothing});
+    table->Add(sgr, {op});
+  }
   fixed("clear", {ModelOp::kClear});
   fixed("el", {ModelOp::kEraseLine});
   fixed("ed", {ModelOp::kEraseDown});
@@ -206,23 +264,32 @@ std::shared_ptr<const ModelTable> BuildTable(const ModelEntry& entry, int column
   counted("cud", ModelOp::kDown, 1, rows);
   counted("ech", ModelOp::kEraseCells, 1, columns);
   counted("ich", ModelOp::kInsertCells, 1, columns);
-  bool direct = !format("setaf").empty() &&
-                (entry.rgb || (entry.colors >= (1 << 24) && IsRgbForm(Expanded(format("setaf"), 0xFFFFFF), true)));
   for (const auto& [name, op, foreground] :
        {std::tuple("setaf", ModelOp::kForeground, true), std::tuple("setab", ModelOp::kBackground, false)}) {
     if (format(name).empty()) continue;
     std::set<std::string> seen;
-    int used = std::min(entry.colors, foreground ? 16 : 8);
-    for (int ansi = 0; ansi < std::min(entry.colors, 16); ++ansi) {
+    int colours = ModelDirectColour(entry) != kModelPalette ? 16 : std::min(entry.colors, 16);
+    int used = std::min(colours, foreground ? 16 : 8);
+    for (int ansi = 0; ansi < colours; ++ansi) {
       std::string bytes = Expanded(format(name), ansi);
-      // With direct colour, a number that makes an RGB form is that RGB
-      // value: the colour is the palette's whose RGB value makes it.
-      if (direct && IsRgbForm(bytes, foreground)) {
-        int textMode = (ansi & 8) | (ansi & 2) | (ansi & 1) << 2 | (ansi & 4) >> 2;
-        bytes = Expanded(format(name), kPalette[textMode]);
-        if (!IsRgbForm(bytes, foreground)) continue;
+      // With direct colour, the colour is the palette's RGB value: in the
+      // entry's form (that of white where the value is one of its own
+      // palette numbers), or in ECMA-48's.
+      int rgb = kPalette[(ansi & 8) | (ansi & 2) | (ansi & 1) << 2 | (ansi & 4) >> 2];
+      if (ModelDirectColour(entry) == kModelEntryRgb) {
+        bytes = Expanded(format(name), rgb);
+        if (!IsRgbForm(bytes, foreground)) bytes = InWhitesForm(Expanded(format(name), 0xffffff), rgb);
+      } else if (ModelDirectColour(entry) == kModelEcmaRgb) {
+        bytes = (foreground ? "\x1b[38;2;" : "\x1b[48;2;") + std::to_string(rgb >> 16) + ";" +
+                std::to_string(rgb >> 8 & 0xff) + ";" + std::to_string(rgb & 0xff) + "m";
       }
       table->Add(bytes, {op, ansi});
+      std::string sgr;
+      std::vector<std::string> charsets;
+      if (SplitSgr(bytes, &sgr, &charsets) && !charsets.empty()) {
+        for (const std::string& charset : charsets) table->Add(charset, {ModelOp::kNothing});
+        table->Add(sgr, {op, ansi});
+      }
       if (ansi < used && !seen.insert(bytes).second) table->coloursApart = false;
     }
   }
@@ -233,7 +300,7 @@ std::string TableKey(const ModelEntry& entry, int columns, int rows) {
   std::string key;
   for (const auto& [name, value] : entry.strings) key += name + '=' + value + '\0';
   key += std::to_string(entry.autowrap) + std::to_string(entry.wrapDeferred) + std::to_string(entry.erasesInColour) +
-         std::to_string(entry.rgb);
+         std::to_string(entry.rgb) + std::to_string(entry.tc) + entry.colourTerm;
   return key + ',' + std::to_string(entry.colors) + ',' + std::to_string(columns) + 'x' + std::to_string(rows);
 }
 
@@ -510,6 +577,7 @@ void ModelTerminal::Apply(const ModelAction& action, size_t offset, std::string_
       for (int i = 0; i < std::min(action.a, columns_ - column_); ++i) InsertCell();
       break;
     case ModelOp::kBell: ++bells_; break;
+    case ModelOp::kNothing: break;
   }
 }
 
@@ -641,6 +709,19 @@ const char* const kEntryStrings[] = {"cup",   "hpa",   "vpa",   "cuf",  "cub",  
 
 bool ModelTellsColoursApart(const ModelEntry& entry) { return TableFor(entry, 1, 1)->coloursApart; }
 
+ModelColourForm ModelDirectColour(const ModelEntry& entry) {
+  auto format = [&](const char* name) {
+    auto found = entry.strings.find(name);
+    return found == entry.strings.end() ? std::string() : found->second;
+  };
+  if (format("setaf").empty() || format("setab").empty()) return kModelPalette;
+  if (entry.rgb || (entry.colors >= (1 << 24) && IsRgbForm(Expanded(format("setaf"), 0xffffff), true)))
+    return kModelEntryRgb;
+  bool saysRgb = entry.colourTerm == "truecolor" || entry.colourTerm == "24bit";
+  if (entry.tc || (saysRgb && XtermColours(format("setaf"), format("setab")))) return kModelEcmaRgb;
+  return kModelPalette;
+}
+
 std::optional<ModelEntry> ModelEntryFromDatabase(const std::string& name) {
   TERMINAL* previous = cur_term;
   int status = 0;
@@ -657,6 +738,7 @@ std::optional<ModelEntry> ModelEntryFromDatabase(const std::string& name) {
   entry.wrapDeferred = tigetflag("xenl") > 0;
   entry.erasesInColour = tigetflag("bce") > 0;
   entry.rgb = tigetflag("RGB") > 0 || tigetnum("RGB") > 0;
+  entry.tc = tigetflag("Tc") > 0;
   entry.colors = std::max(tigetnum("colors"), 0);
   del_curterm(cur_term);
   set_curterm(previous);

@@ -7,13 +7,15 @@
 //
 // The strings read: cup, hpa, vpa, cuf, cub, cuu, cud and their one-step
 // forms, cr, home, ri, setaf, setab (for the sixteen colours as ANSI
-// numbers; with direct colour, the RGB form of the PC palette's sixteen
-// where the number itself would make one), op, sgr0, bold, blink, el, ed, ech,
+// numbers; with direct colour, as ModelDirectColour tells, the PC
+// palette's sixteen as RGB values), op, sgr0, bold, blink, el, ed, ech,
 // clear, rmam, smam, civis, cnorm, smir, rmir, ich1, ich; BEL; and LF where the
 // entry's cud1 or ind is LF. One more form, as ECMA-48 allows: ESC [ P m
 // whose parameter list P splits into the lists of the entry's plain SGR
 // strings (those that are exactly ESC [ params m; ESC [ m counts as the
-// parameter 0), applied in order.
+// parameter 0), applied in order; of sgr0, op, bold and blink made of an
+// SGR and strings that designate or shift a character set (xterm's sgr0
+// ESC ( B ESC [ m), the SGR joins so, and the rest stands alone.
 //
 // As terminals do: with am and xenl a glyph in the last column leaves the
 // cursor waiting there and the next glyph wraps first; with am alone it
@@ -21,8 +23,7 @@
 // ed, ech, clear) and ich1 and ich leave spaces in the current colours with bce, in
 // the default ones without. sgr0 ends bold and blink, and gives the default
 // colours only where it holds ECMA-48's reset (SGR 0 or an empty SGR) with
-// no colour set after it; op only resets the colours. Direct colour: the RGB
-// flag, or 2^24 colours with a setaf that makes 38;2 or 38:2 of white. Faults, by their what: "undefined sequence",
+// no colour set after it; op only resets the colours. Faults, by their what: "undefined sequence",
 // "control byte", "invalid UTF-8", "SGR that splits into none of the entry's SGR strings", "move off the screen",
 // "relative move while a wrap is pending" (terminals differ there), and "scrolled" (a wrap or LF past the bottom row,
 // ri at the top), where the model scrolls as a terminal would and goes on.
@@ -45,6 +46,8 @@ struct ModelEntry {
   bool wrapDeferred = false;    // xenl: after the last column the cursor waits
   bool erasesInColour = false;  // bce
   bool rgb = false;             // RGB: setaf and setab take RGB values
+  bool tc = false;              // Tc: the terminal takes ECMA-48's direct colour
+  std::string colourTerm;       // the environment's COLORTERM
   int colors = 0;               // colors; 0 or less: none
 };
 
@@ -55,6 +58,16 @@ std::optional<ModelEntry> ModelEntryFromDatabase(const std::string& name);
 // Whether entry gives each colour it has its own string: the sixteen (or as
 // many as it has) by setaf, eight by setab.
 bool ModelTellsColoursApart(const ModelEntry& entry);
+
+// How the entry takes the sixteen colours.
+enum ModelColourForm {
+  kModelPalette,   // as the ANSI numbers setaf and setab give
+  kModelEntryRgb,  // RGB values through setaf and setab: the RGB flag, or 2^24 colours with a setaf that makes 38;2
+                   // or 38:2 of white; a value it gives as a palette number, in the form it gives white
+  kModelEcmaRgb,   // ECMA-48's 38;2;r;g;b and 48;2;r;g;b: the Tc flag, or COLORTERM truecolor or 24bit with xterm's
+                   // ESC [ 3n m and ESC [ 4n m for the first eight
+};
+ModelColourForm ModelDirectColour(const ModelEntry& entry);
 
 // A colour number standing for the terminal's default colour.
 constexpr int kModelDefault = -1;

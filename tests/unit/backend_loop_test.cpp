@@ -273,14 +273,14 @@ TEST_F(BackendLoop, APortsKeystrokeComesAsOftenAsItWasTyped) {
 
 TEST_F(BackendLoop, BellsAreCappedPerFrameAndRungOnce) {
   fake.script = {Typed("a"), Typed("b")};
-  for (int i = 0; i < kBackendMaxBells + 5; ++i) DevBeep(3000, 100);
+  for (int i = 0; i < kBackendMaxBells + 5; ++i) DevBeep();
   Read();
-  DevBeep(3000, 100);
+  DevBeep();
   Read();
   EXPECT_THAT(fake.log, ElementsAre("frame, bells 16", "wait -1", "frame, bells 1", "wait -1"));
 }
 
-void Bell() { DevBeep(3000, 100); }
+void Bell() { DevBeep(); }
 void BellThenAFailedDraw() {
   Bell();
   fake.drawFailures = 1;

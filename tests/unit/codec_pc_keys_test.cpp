@@ -26,6 +26,8 @@ TEST(KeyPcScan, GivesThePcCodeOfEachCombination) {
       {"Ctrl-Left", kScanLeft, kKeyCtrl, 0x73},
       {"Alt-Up", kScanUp, kKeyAlt, 0x98},
       {"Ctrl-Delete", kScanDelete, kKeyCtrl, 0x93},
+      {"Ctrl-keypad 5", kScanKeypad5, kKeyCtrl, 0x8F},
+      {"Alt-keypad 5 has no code of its own", kScanKeypad5, kKeyAlt, kScanKeypad5},
       {"Alt before Ctrl", kScanF1, kKeyAlt | kKeyCtrl, 0x68},
       {"Ctrl before Shift", kScanHome, kKeyCtrl | kKeyShift, 0x77},
       {"Shift-PgDn has no code of its own", kScanPageDown, kKeyShift, kScanPageDown},

@@ -137,8 +137,11 @@ TEST_F(Render, FirstFramePaintsEveryCellThenNothingIsResent) {
     grid.cursorRow = 12;
     Frame();
     ExpectShowsGrid();
-    if (model_render::Has(entry_, "rmam") && model_render::Has(entry_, "smam")) {
+    if (model_render::Has(entry_, "rmam") && model_render::Has(entry_, "smam") && entry_.autowrap &&
+        !entry_.wrapDeferred) {
       EXPECT_FALSE(model_.Autowrap()) << name << ": the grid wraps itself";
+    } else {
+      EXPECT_EQ(model_.Autowrap(), entry_.autowrap) << name << ": autowrap as it was";
     }
     EXPECT_EQ(Frame(), "") << name;
   }
@@ -150,7 +153,7 @@ TEST_F(Render, BlankScreenIsWrittenAsSpacesInItsColours) {
   std::string rows = std::string(80, ' ');
   for (int r = 1; r < 25; ++r) rows += "\r\n" + std::string(80, ' ');
   ASSERT_TRUE(On("built-in"));
-  EXPECT_EQ(Frame(), "\x1b[?7l\x1b[H\x1b[0;97;44m" + rows + "\x1b[H");
+  EXPECT_EQ(Frame(), "\x1b[H\x1b[0;97;44m" + rows + "\x1b[H");
   ExpectShowsGrid();
 }
 
@@ -190,11 +193,13 @@ TEST_F(Render, ColourIsSentOnlyWhereItChanges) {
 TEST_F(Render, BrightIsBoldOnEightColours) {
   if (!On("linux")) GTEST_SKIP() << "the database lacks linux";
   std::string first = Frame();
-  EXPECT_NE(first.find("\x1b[m\x0f\x1b[1;37;44m"), std::string::npos) << "sgr0 as it is, then one SGR";
+  EXPECT_NE(first.find("\x1b[0;1;37;44m\x0f"), std::string::npos) << "sgr0's SGR joined with the colours, then its SI";
   Write(0, 3, "a", 0x1E);  // bright yellow: still bold
   Write(1, 3, "b", 0x17);  // grey: bold off
   Write(2, 3, "c", 0x9F);  // blinking bright white
-  EXPECT_EQ(Frame(), "\n\n\n\x1b[33ma\x1b[m\x0f\x1b[37;44mb\x1b[1;5mc\x1b[H");
+  EXPECT_EQ(Frame(),
+            "\n\n\n\x1b[33ma\x1b[0;37;44m\x0f"
+            "b\x1b[1;5mc\x1b[H");
   ExpectShowsGrid();
   EXPECT_TRUE(model_.Cell(0, 3).bold);
   EXPECT_FALSE(model_.Cell(1, 3).bold);
@@ -216,7 +221,7 @@ TEST_F(Render, SixteenColoursMapToAnsiWithRedAndBlueSwapped) {
       else if (!eight)
         sgr = "\x1b[" + std::to_string((colour < 8 ? 30 : 90) + kAnsi[colour & 7]) + "m";
       else if (colour < 8)
-        sgr = "\x1b[m\x0f\x1b[" + std::to_string(30 + kAnsi[colour]) + ";44m";
+        sgr = "\x1b[0;" + std::to_string(30 + kAnsi[colour]) + ";44m\x0f";
       else
         sgr = "\x1b[" + std::to_string(30 + kAnsi[colour & 7]) + "m";
       EXPECT_EQ(Frame(), "\n" + sgr + "x\x1b[H") << name << " foreground " << colour;
@@ -243,17 +248,23 @@ TEST_F(Render, BlinkIsBlinkAndEndedBySgr0) {
   EXPECT_FALSE(model_.Cell(1, 1).blink);
 }
 
-// Where setaf and setab are not plain SGRs, nothing is joined; where sgr0
-// is not, it goes out as it is and the colours after it in one SGR.
+// SGRs are joined where the strings are plain SGRs, or an SGR beside
+// strings that designate or shift a character set (xterm's sgr0), which go
+// where they stand; a string that holds anything else goes as it stands.
 TEST_F(Render, OnlyPlainSgrStringsAreJoined) {
   if (!On("xterm-256color")) GTEST_SKIP() << "the database lacks xterm-256color";
   ModelEntry entry = entry_;
-  entry.strings["setaf"] = "\x1b(B\x1b[3%p1%dm";
-  entry.strings["setab"] = "\x1b(B\x1b[4%p1%dm";
   entry.colors = 8;
+  entry.strings["setaf"] = "\x1b(B\x1b[3%p1%dm";
+  entry.strings["setab"] = "\x1b[4%p1%dm\x0f";
   OnEntry(entry);
-  EXPECT_NE(Frame().find("\x1b(B\x1b[m\x1b[1m\x1b(B\x1b[37m\x1b(B\x1b[44m"), std::string::npos)
-      << "each as it stands, in order";
+  EXPECT_NE(Frame().find("\x1b(B\x1b[0;1;37;44m\x1b(B\x0f"), std::string::npos) << "one SGR, the rest in order";
+  ExpectShowsGrid();
+  entry.strings["setaf"] = "\x1b[?5h\x1b[3%p1%dm";
+  entry.strings["setab"] = "\x1b[4%p1%dm\x1b[?5l";
+  OnEntry(entry);
+  EXPECT_NE(Frame().find("\x1b(B\x1b[0;1m\x1b[?5h\x1b[37m\x1b[44m\x1b[?5l"), std::string::npos)
+      << "sgr0 and bold joined, the colours as they stand";
   ExpectShowsGrid();
 }
 
@@ -311,12 +322,12 @@ TEST_F(Render, ShortUnchangedGapIsResentRatherThanJumped) {
   Write(3, 2, "Y");
   EXPECT_EQ(Frame(), "\n\nXbcY\x1b[H");
   ExpectShowsGrid();
-  // The cursor's own place, behind a prompt, is reached by a move: cells
-  // are re-sent only on the way to one that is drawn.
+  // The cursor's own place, behind a prompt, is reached the same way: the
+  // blank between re-sent where that is cheaper than the move.
   Write(10, 2, "> ");
   grid.cursorColumn = 12;
   grid.cursorRow = 2;
-  EXPECT_EQ(Frame(), "\x1b[3;11H>\x1b[C");
+  EXPECT_EQ(Frame(), "\x1b[3;11H> ");
   ExpectShowsGrid();
 }
 
@@ -439,8 +450,8 @@ TEST_F(Render, EntriesOfEveryLengthAndForm) {
        model_render::XtermDirect(*xterm),
        80,
        25,
-       {"\x1b[38:2::255:255:255m", "\x1b[44m"},
-       {"38:2::0:0:"}},
+       {"\x1b[38:2::255:255:255m", "\x1b[48:2::0:0:170m"},
+       {"\x1b[44m", "\x1b[34m"}},
       {"viewdata", model_render::Viewdata(), 40, 24, {"\x14", "\x11"}, {}},
       {"st52-color",
        model_render::St52Color(),
@@ -471,6 +482,52 @@ TEST_F(Render, EntriesOfEveryLengthAndForm) {
     for (const std::string& lacked : c.lacks)
       EXPECT_EQ(all.find(lacked), std::string::npos) << ::testing::PrintToString(lacked);
   }
+}
+
+// Direct colour where the entry says Tc, or COLORTERM says truecolor or
+// 24bit over xterm's colour strings: blue is 0000AA and bright white
+// FFFFFF in ECMA-48's form, on every frame of a session; elsewhere the
+// palette numbers, and NO_COLOR's no colours still win.
+TEST_F(Render, DirectColourWhereTheEntryOrTheEnvironmentSaysSo) {
+  std::optional<ModelEntry> xterm = ModelEntryFromDatabase("xterm-256color");
+  if (!xterm) GTEST_SKIP() << "the database lacks xterm-256color";
+  ModelEntry tc = *xterm, truecolor = *xterm, eight = *xterm, otherForm = *xterm, bare = *xterm;
+  tc.tc = true;
+  truecolor.colourTerm = "truecolor";
+  eight.colourTerm = "24bit";
+  eight.colors = 8;
+  eight.strings["setaf"] = "\x1b[3%p1%dm";
+  eight.strings["setab"] = "\x1b[4%p1%dm";
+  otherForm.colourTerm = "truecolor";
+  otherForm.strings["setaf"] = "\x1b[38;5;%p1%dm";
+  otherForm.strings["setab"] = "\x1b[48;5;%p1%dm";
+  bare.colourTerm = "yes";
+  struct Case {
+    const char* name;
+    const ModelEntry& entry;
+    bool direct;
+  } cases[] = {{"Tc", tc, true},
+               {"COLORTERM=truecolor", truecolor, true},
+               {"COLORTERM=24bit on eight colours", eight, true},
+               {"COLORTERM over other colour strings", otherForm, false},
+               {"COLORTERM of another value", bare, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnEntry(c.entry);
+    EXPECT_EQ(description_.directColour, c.direct);
+    model_.FillJunk(4);
+    std::string all = SessionLikeFrames(this, model_, entry_, true);
+    EXPECT_EQ(all.find("38;2") != std::string::npos, c.direct);
+    if (c.direct) {
+      EXPECT_NE(all.find("38;2;255;255;255"), std::string::npos);
+      EXPECT_NE(all.find("48;2;0;0;170"), std::string::npos);
+    }
+  }
+  OnEntry(truecolor);
+  DescDropColours(&description_);
+  NewGrid(80, 25);
+  Write(0, 3, "text", 0x1E);
+  EXPECT_EQ(Frame().find("38;2"), std::string::npos) << "NO_COLOR";
 }
 
 // Whether bytes hold an SGR: ESC [, digits and semicolons, m.
@@ -572,7 +629,7 @@ TEST_F(Render, ColoursDroppedDrawAsWithoutColours) {
   EXPECT_FALSE(HasSgr(all)) << all;
   EXPECT_NE(all.find("\x1b[H\x1b[2J"), std::string::npos) << all;
   RenderRestore(&description_, &front, &out);
-  EXPECT_EQ(std::string(out.bytes, out.size), "\x1b(B\x1b[m\x1b[?7h") << "sgr0 alone gives plain text back";
+  EXPECT_EQ(std::string(out.bytes, out.size), "\x1b(B\x1b[m") << "sgr0 alone gives plain text back";
 }
 
 TEST_F(Render, BlankScreenOnATerminalThatErasesInColourIsOneClear) {
@@ -580,8 +637,8 @@ TEST_F(Render, BlankScreenOnATerminalThatErasesInColourIsOneClear) {
     const char* terminal;
     std::string bytes;
   } cases[] = {
-      {"xterm-256color", "\x1b[?25l\x1b[?7l\x1b(B\x1b[m\x1b[97;44m\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"},
-      {"linux", "\x1b[?25l\x1b[?1c\x1b[?7l\x1b[m\x0f\x1b[1;37;44m\x1b[H\x1b[J\x1b[?25h\x1b[?0c"},
+      {"xterm-256color", "\x1b(B\x1b[0;97;44m\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"},
+      {"linux", "\x1b[0;1;37;44m\x0f\x1b[H\x1b[J\x1b[?25h\x1b[?0c"},
   };
   for (const Case& c : cases) {
     if (!On(c.terminal)) continue;
@@ -591,7 +648,9 @@ TEST_F(Render, BlankScreenOnATerminalThatErasesInColourIsOneClear) {
 }
 
 // A run of blanks costs its erase or its spaces, whichever is fewer bytes;
-// only a terminal that erases in colour is offered the erase.
+// only a terminal that erases in colour is offered the erase. One erase
+// may reach over text drawn after it to the blanks beyond, where that
+// saves their own erase, but never over a cell it would lose.
 TEST_F(Render, BlankRunsAreErasedOnlyWhereThatIsCheaper) {
   std::optional<ModelEntry> xterm = ModelEntryFromDatabase("xterm-256color");
   if (!xterm) GTEST_SKIP() << "the database lacks xterm-256color";
@@ -608,6 +667,12 @@ TEST_F(Render, BlankRunsAreErasedOnlyWhereThatIsCheaper) {
       {"inside the line: ech", xterm, 0, "abc" + std::string(20, '-') + "xyz", "abc" + std::string(20, ' ') + "xyz",
        "\x1b[4;4H\x1b[20X\x1b[H"},
       {"too short to erase", xterm, 0, "abcdef", "a  def", "\x1b[4;2H  \x1b[H"},
+      {"over new text to the line's end: one el", xterm, 6, std::string(30, '-'),
+       std::string(9, ' ') + "new text" + std::string(13, ' '), "\x1b[4;7H\x1b[K\x1b[9Cnew text\x1b[H"},
+      {"over new text inside the line: one ech", xterm, 0, std::string(30, '-') + "kept",
+       std::string(10, ' ') + "new" + std::string(17, ' ') + "kept", "\n\n\n\x1b[30X\x1b[10Cnew\x1b[H"},
+      {"not over text that stays", xterm, 0, std::string(10, '-') + "kept" + std::string(10, '-'),
+       std::string(10, ' ') + "kept" + std::string(10, ' '), "\n\n\n\x1b[10X\x1b[14C\x1b[K\x1b[H"},
       {"no ech: written", withoutEch, 0, "abc" + std::string(20, '-') + "xyz", "abc" + std::string(20, ' ') + "xyz",
        "\x1b[4;4H" + std::string(20, ' ') + "\x1b[H"},
       {"no bce: written", ModelEntryFromDatabase("screen-256color"), 10, "hello", "     ", "\x1b[4;11H     \x1b[H"},
@@ -678,9 +743,14 @@ TEST_F(Render, BlanksThatLookAlikeAreNotRedrawn) {
   }
 }
 
+// The cursor is hidden while a frame writes more than one row and then goes
+// back to its place; it stays where writing leaves it at its place, where
+// one row changes, and where the restore follows; a cursor nothing is known
+// of is shown.
 TEST_F(Render, CursorIsHiddenWhileMoreThanOneRowIsDrawn) {
   if (!On("xterm-256color")) GTEST_SKIP() << "the database lacks xterm-256color";
-  Frame();
+  EXPECT_TRUE(Frame().ends_with("\x1b[?12l\x1b[?25h")) << "shown, where nothing was known";
+  EXPECT_EQ(model_.Faults().size(), 0u);
   Write(0, 3, "one");
   Write(0, 9, "two");
   std::string bytes = Frame();
@@ -689,6 +759,19 @@ TEST_F(Render, CursorIsHiddenWhileMoreThanOneRowIsDrawn) {
   ExpectShowsGrid();
   Write(0, 4, "three");
   EXPECT_EQ(Frame(), "\n\n\n\nthree\x1b[H") << "one row: the cursor stays";
+  Write(0, 5, "six");
+  Write(0, 6, "seven");
+  grid.cursorColumn = 5;
+  grid.cursorRow = 6;
+  EXPECT_EQ(Frame(), "\x1b[5Bsix\r\nseven") << "written up to its place";
+  Write(0, 7, "eight");
+  Write(0, 8, "nine");
+  RenderTarget last = Target();
+  last.restoreFollows = true;
+  RenderFrame(grid, 0, &front, last, &out);
+  model_.Play(out.bytes, out.size);
+  EXPECT_EQ(std::string(out.bytes, out.size), "\r\neight\r\nnine\x1b[7;6H") << "the restore follows";
+  ExpectShowsGrid();
   ASSERT_TRUE(On("built-in"));
   Frame();
   Write(0, 5, "four");
@@ -714,6 +797,24 @@ TEST_F(Render, LargerTerminalIsErasedOutsideTheGrid) {
           ASSERT_EQ(model_.Cell(c, r).background, kModelDefault) << name << " " << c << "," << r;
         }
     }
+}
+
+// On a larger terminal, the outside erased in the default colours, the
+// picture's colours then follow without a second sgr0; a row of blanks
+// and text is erased once, at the grid's width, no el reaching it.
+TEST_F(Render, LargerTerminalTakesTheColoursOnceAndErasesARowOnce) {
+  if (!On("xterm-256color", 100, 30)) GTEST_SKIP() << "the database lacks xterm-256color";
+  std::string first = Frame();
+  ExpectShowsGrid();
+  size_t sgr0 = first.find("\x1b(B\x1b[m");
+  ASSERT_NE(sgr0, std::string::npos) << first;
+  EXPECT_EQ(first.find("\x1b[m", sgr0 + 5), std::string::npos) << "sgr0 once: " << first;
+  EXPECT_EQ(first.find("\x1b[0;"), std::string::npos) << first;
+  Write(0, 3, std::string(80, '-'));
+  Frame();
+  Write(0, 3, std::string(22, ' ') + std::string(36, 'T') + std::string(22, ' '));
+  EXPECT_EQ(Frame(), "\n\n\n\x1b[80X\x1b[22C" + std::string(36, 'T') + "\x1b[H");
+  ExpectShowsGrid();
 }
 
 // The largest size a terminal reports: the room made for the grid's 80 x 25
@@ -812,11 +913,11 @@ TEST_F(Render, RestoreAndBelowThePictureInTheEntrysTerms) {
     std::string restore;  // after a whole frame: the cursor is shown
     std::string below;    // then, after the move below the picture
   } cases[] = {
-      {"built-in", "\x1b[m\x1b[?7h", "\x1b[m\x1b[?7h", "\x1b[m\x1b[25;1H\r\n"},
-      {"xterm-256color", "\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[?7h", "\x1b(B\x1b[m\x1b[?7h",
-       "\x1b(B\x1b[m\x1b[25;1H\r\n"},
-      {"linux", "\x1b[m\x0f\x1b[?25h\x1b[?0c\x1b[?7h", "\x1b[m\x0f\x1b[?7h", "\x1b[m\x0f\x1b[25;1H\r\n"},
-      {"vt100", "\x1b[m\x0f\x1b[?7h", "\x1b[m\x0f\x1b[?7h", "\x1b[m\x0f\x1b[25;1H\r\n"},
+      {"built-in", "\x1b[m", "\x1b[m", "\x1b[m\x1b[25;1H\r\n"},
+      {"xterm-256color", "\x1b(B\x1b[m\x1b[?12l\x1b[?25h", "\x1b(B\x1b[m", "\x1b(B\x1b[m\x1b[25;1H\r\n"},
+      {"linux", "\x1b[m\x0f\x1b[?25h\x1b[?0c", "\x1b[m\x0f", "\x1b[m\x0f\x1b[25;1H\r\n"},
+      {"vt100", "\x1b[m\x0f", "\x1b[m\x0f", "\x1b[m\x0f\x1b[25;1H\r\n"},
+      {"ansi", "\x1b[0;10m", "\x1b[0;10m", "\x1b[0;10m\x1b[25;1H\r\n"},
       {"vt52", "", "", "\x1bY8 \r\n"},
   };
   for (const Case& c : cases) {
@@ -834,7 +935,8 @@ TEST_F(Render, RestoreAndBelowThePictureInTheEntrysTerms) {
     EXPECT_EQ(below, c.below) << c.terminal;
     RenderRestore(&description_, &front, &out);
     std::string restore(out.bytes, out.size);
-    EXPECT_EQ(restore, Sent("smam").empty() ? "" : "\x1b[?7h") << c.terminal << ": the colours reset already";
+    bool wrapsAtOnce = entry_.autowrap && !entry_.wrapDeferred;
+    EXPECT_EQ(restore, wrapsAtOnce ? Sent("smam") : "") << c.terminal << ": the colours reset already";
     model_.Play(below + restore);
     // The one fault: LF on the bottom row scrolls, as it is meant to.
     ASSERT_EQ(model_.Faults().size(), 1u) << c.terminal << model_.FaultText();
@@ -857,7 +959,7 @@ TEST_F(Render, RestoreAndBelowThePictureInTheEntrysTerms) {
     }
   }
   RenderRestore(nullptr, nullptr, &out);
-  EXPECT_EQ(std::string(out.bytes, out.size), "\x1b[m\x1b[?7h") << "null: the built-in";
+  EXPECT_EQ(std::string(out.bytes, out.size), "\x1b[m") << "null: the built-in";
 }
 
 // Where sgr0 is no ECMA-48 reset, it leaves the colours as they were and op
@@ -869,7 +971,7 @@ TEST_F(Render, RestoreSendsOpWhereSgr0LeavesTheColours) {
   model_.FillJunk(6);
   Frame();
   RenderRestore(&description_, &front, &out);
-  EXPECT_EQ(std::string(out.bytes, out.size), "\x1b(B\x1b[39;49m\x1b[?7h");
+  EXPECT_EQ(std::string(out.bytes, out.size), "\x1b(B\x1b[39;49m");
   model_.Play(out.bytes, out.size);
   EXPECT_EQ(model_.Pen(), ModelCell{});
   EXPECT_EQ(model_.FaultText(), "");

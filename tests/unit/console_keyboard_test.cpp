@@ -1,5 +1,4 @@
-// The keyboard: push-back, extended keys, the input mode around each read,
-// and echo.
+// The keyboard: push-back, extended keys and echo.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,8 +8,6 @@
 #include "console_fixture.h"
 
 namespace {
-
-constexpr int kRawNoEcho = kDeviceEchoOff | kDeviceRawInput;
 
 TEST(ConGetKey, FirstReadWaitsForTheKeyboard) {
   ResetConsole();
@@ -35,7 +32,7 @@ TEST(ConGetKey, ExtendedKeyReadsAsZeroThenItsScanCode) {
 TEST(ConUngetKey, OneSlotHoldingTheLowByte) {
   ResetConsole();
   EXPECT_EQ(ConUngetKey(65), 65);
-  EXPECT_EQ(ConUngetKey(66), -1);
+  EXPECT_EQ(ConUngetKey(66), kConSlotFull);
   EXPECT_EQ(ConGetKey(), 65);
   TypeText("z");
   EXPECT_EQ(ConGetKey(), 'z');
@@ -68,48 +65,6 @@ TEST(ConGetKey, FailedReadReturnsMinusOneAndChangesNothing) {
 
   DevAttachKeySource(nullptr);  // no key source at all
   EXPECT_EQ(ConGetKey(), -1);
-}
-
-int modeDuringRead;
-int RecordModeThenFail(DeviceKey*) {
-  modeDuringRead = DevKeyboardMode();
-  return 1;
-}
-int RecordModeThenKey(DeviceKey* key) {
-  modeDuringRead = DevKeyboardMode();
-  *key = DeviceKey{'k', 0};
-  return 0;
-}
-
-// A mode that has both bits is kept as it is, other bits included; any
-// other is switched for the read and put back after it.
-TEST(ConGetKey, SwitchesToRawModeOnlyForTheReadThatNeedsIt) {
-  struct Case {
-    int mode;
-    bool statusFails;
-    bool readFails;
-    int modeDuringRead;
-  };
-  const Case cases[] = {
-      {kRawNoEcho, false, false, kRawNoEcho},
-      {kRawNoEcho | 0x0100, false, false, kRawNoEcho | 0x0100},
-      {0, false, false, kRawNoEcho},
-      {kDeviceEchoOff, false, false, kRawNoEcho},
-      {kDeviceRawInput | 0x0100, false, false, kRawNoEcho},
-      {0, false, true, kRawNoEcho},  // restored also after a failed read
-      {0, true, false, 0},           // status unknown: read as it is
-  };
-  for (const Case& c : cases) {
-    ResetConsole();
-    DevKbdSetStatus(c.mode);
-    DevSetKeyboardStatusFails(c.statusFails);
-    DevAttachKeySource(c.readFails ? RecordModeThenFail : RecordModeThenKey);
-    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " status fails " << c.statusFails << " read fails "
-                                    << c.readFails);
-    EXPECT_EQ(ConGetKey(), c.readFails ? -1 : 'k');
-    EXPECT_EQ(modeDuringRead, c.modeDuringRead);
-    EXPECT_EQ(DevKeyboardMode(), c.mode);
-  }
 }
 
 TEST(ConGetKeyEcho, EchoesReadKeysButNotPushedBackOnes) {

@@ -131,11 +131,11 @@ TEST(ModelTerminal, CombinedSgrAppliesTheStringsItSplitsInto) {
 
 TEST(ModelTerminal, SgrThatSplitsIntoNoneOfTheEntrysStringsIsAFault) {
   const std::vector<EntryCase> cases = {
-      {"xterm-256color", "\x1b[0;1m"},  // its sgr0 starts with ESC ( B: no plain 0
+      {"xterm-256color", "\x1b[0;3m"},  // italics: no string read
       {"xterm-256color", "\x1b[38;5;196m"},
       {"xterm-256color", "\x1b[1;;5m"},
-      {"screen-256color", "\x1b[m"},  // its sgr0 ends with SI
-      {"linux", "\x1b[0;1m"},
+      {"screen-256color", "\x1b[0;3m"},
+      {"linux", "\x1b[0;21m"},
       {"ansi", "\x1b[0;1m"},  // its sgr0 is 0;10 together
       {"vt100", "\x1b[1;37m"},
       {"vt52", "\x1b[m"},
@@ -344,25 +344,62 @@ TEST(ModelTerminal, StringsWithoutParametersAsTheyStand) {
   EXPECT_EQ(spaces.Cell(0, 0).glyph, U' ') << "cuf1's space writes over the cell";
 }
 
-// Direct colour: a number the entry keeps in its own palette is that
-// colour; any other reads as the RGB value it makes, of the PC palette's
-// sixteen; an RGB form of anything else is no string of the entry's.
+// An SGR among character-set strings (xterm's sgr0 ESC ( B ESC [ m,
+// screen's ESC [ m SI) joins other SGRs, the rest standing alone.
+TEST(ModelTerminal, Sgr0sSgrJoinsOthers) {
+  for (auto [name, bytes] : {std::pair("xterm-256color", "\x1b(B\x1b[0;97;44mA"), std::pair("screen-256color",
+                                                                                            "\x1b[0;97;44m\x0f"
+                                                                                            "A")}) {
+    std::optional<ModelTerminal> term = Open(name);
+    if (!term) continue;
+    term->Play(std::string("\x1b[1m") + bytes);
+    EXPECT_EQ(term->FaultText(), "") << name;
+    EXPECT_FALSE(term->Cell(0, 0).bold) << name;
+    EXPECT_EQ(term->Cell(0, 0).foreground, 15) << name;
+    EXPECT_EQ(term->Cell(0, 0).background, 1) << name;
+  }
+}
+
+// Direct colour: the PC palette's sixteen as RGB values, in the entry's
+// form (xterm-direct's palette numbers 0-7 in the form of the others), or
+// in ECMA-48's where the entry has Tc or COLORTERM says so; palette
+// numbers and other RGB values are no strings of the entry's.
 TEST(ModelTerminal, DirectColourReadsThePalettesRgbValues) {
-  ModelEntry entry;
-  entry.rgb = true;
-  entry.colors = 1 << 24;
-  entry.strings = {{"cup", "\x1b[%i%p1%d;%p2%dH"},
-                   {"setaf", "\x1b[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m"},
-                   {"setab", "\x1b[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m"}};
-  ModelTerminal term(entry, 10, 2, true);
-  term.Play("\x1b[34m\x1b[48:2::85:85:255mA\x1b[38:2::255:255:255m\x1b[44mB");
+  ModelEntry direct;
+  direct.rgb = true;
+  direct.colors = 1 << 24;
+  direct.strings = {
+      {"cup", "\x1b[%i%p1%d;%p2%dH"},
+      {"setaf", "\x1b[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m"},
+      {"setab", "\x1b[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m"}};
+  ModelTerminal term(direct, 10, 2, true);
+  term.Play("\x1b[38:2::0:0:170m\x1b[48:2::85:85:255mA\x1b[38:2::255:255:255m\x1b[48:2::0:0:0mB");
   EXPECT_EQ(term.FaultText(), "");
-  EXPECT_EQ(term.Cell(0, 0).foreground, 1);   // blue, by its palette number
+  EXPECT_EQ(term.Cell(0, 0).foreground, 1);   // 0x0000AA: blue
   EXPECT_EQ(term.Cell(0, 0).background, 9);   // 0x5555FF: light blue
   EXPECT_EQ(term.Cell(1, 0).foreground, 15);  // 0xFFFFFF: white
-  EXPECT_EQ(term.Cell(1, 0).background, 1);
-  term.Play("\x1b[38:2::0:0:15m");  // colour 15 as a number: near black, no colour of the sixteen
-  EXPECT_EQ(Whats(term), std::vector<std::string>{"undefined sequence"});
+  EXPECT_EQ(term.Cell(1, 0).background, 0);   // black, in the form of the others
+  term.Play("\x1b[34m\x1b[38:2::0:0:15m");
+  EXPECT_EQ(Whats(term),
+            (std::vector<std::string>{"SGR that splits into none of the entry's SGR strings", "undefined sequence"}));
+
+  ModelEntry xterm = direct;
+  xterm.rgb = false;
+  xterm.colors = 8;
+  xterm.strings["setaf"] = "\x1b[3%p1%dm";
+  xterm.strings["setab"] = "\x1b[4%p1%dm";
+  ModelEntry tc = xterm, colourTerm = xterm, otherForm = xterm;
+  tc.tc = true;
+  colourTerm.colourTerm = "24bit";
+  otherForm.colourTerm = "truecolor";
+  otherForm.strings["setaf"] = "\x1b[38;5;%p1%dm";
+  for (auto [entry, form] : {std::pair(xterm, kModelPalette), std::pair(tc, kModelEcmaRgb),
+                             std::pair(colourTerm, kModelEcmaRgb), std::pair(otherForm, kModelPalette)}) {
+    EXPECT_EQ(ModelDirectColour(entry), form);
+    ModelTerminal ecma(entry, 10, 2, true);
+    ecma.Play("\x1b[38;2;255;255;255m\x1b[48;2;0;0;170mA");
+    EXPECT_EQ(ecma.Faults().empty(), form == kModelEcmaRgb) << ecma.FaultText();
+  }
 }
 
 // sgr0 gives the default colours only where it holds ECMA-48's reset.

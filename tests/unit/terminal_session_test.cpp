@@ -28,7 +28,7 @@ using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-constexpr char kRestore[] = "\x1b[m\x1b[?7h";
+constexpr char kRestore[] = "\x1b[m";
 
 struct Pty {
   int master;
@@ -184,7 +184,7 @@ TEST_F(TerminalSession, KeysArriveDecodedAndAHangUpEndsWithTheTerminalRestored) 
       },
       ExitedWithCode(1));
   EXPECT_TRUE(run.settingsKept);
-  EXPECT_THAT(run.shown, StartsWith("\x1b[?7l\x1b[H\x1b[0;37;40m  "));
+  EXPECT_THAT(run.shown, StartsWith("\x1b[H\x1b[0;37;40m  "));
   EXPECT_THAT(run.shown, EndsWith(kRestore));
   EXPECT_EQ(run.shown.find("\x1b[2J"), std::string::npos);
 }
@@ -372,9 +372,9 @@ TEST_F(TerminalSession, SmallerTerminalShowsANoticeAndDropsKeysUntilItFitsAgain)
   size_t notice = shown.find("pick6 needs 80 x 25; this terminal is 60 x 20");
   ASSERT_NE(notice, std::string::npos) << shown;
   EXPECT_EQ(shown.rfind("\x1b[m\x1b[H\x1b[2J", notice), notice - 10) << "the screen erased around the notice";
-  size_t repaint = shown.find("\x1b[?7l", notice);
+  size_t repaint = shown.find("\x1b[H\x1b[0;37;40m", notice);
   ASSERT_NE(repaint, std::string::npos) << "a full repaint once it fits";
-  EXPECT_EQ(shown.size() - repaint, 5 + 3 + 10 + 80 * 25 + 24 * 2 + 3) << "every cell, then the cursor home";
+  EXPECT_EQ(shown.size() - repaint, 3 + 10 + 80 * 25 + 24 * 2 + 3) << "every cell, then the cursor home";
 }
 
 TEST_F(TerminalSession, PersistentReadErrorsFailReadsThenEndTheProgram) {
@@ -438,8 +438,8 @@ TEST_F(TerminalSession, TheDescriptionShapesTheOutputAndTheRestore) {
         [crash](int status) {
           return crash ? ::testing::KilledBySignal(SIGSEGV)(status) : ExitedWithCode(12)(status);
         });
-    // A blank grid: the cursor hidden, autowrap off, one erase in its colours.
-    EXPECT_THAT(run.shown, StartsWith("\x1b[?25l\x1b[?7l\x1b(B\x1b[m\x1b[37;40m\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"));
+    // A blank grid: autowrap off, one erase in its colours, the cursor shown.
+    EXPECT_THAT(run.shown, StartsWith("\x1b[?7l\x1b(B\x1b[0;37;40m\x1b[H\x1b[2J\x1b[?12l\x1b[?25h"));
     // sgr0 gives the default colours already; the cursor is known to be
     // shown only after a whole frame.
     EXPECT_THAT(run.shown, EndsWith(crash ? "\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[?7h" : "\x1b(B\x1b[m\x1b[?7h"));
@@ -496,8 +496,10 @@ TEST_F(TerminalSession, RefusesWhatIsNoUsableTerminal) {
 
 // Standard output or input that is no terminal: the output of a script, or
 // keys nobody types. Nothing is written; a closed standard input is refused
-// too, so the self-pipe can never take its place and be read as keys.
-TEST_F(TerminalSession, RefusesStandardOutputOrInputThatIsNoTerminal) {
+// too, so the self-pipe can never take its place and be read as keys. Two
+// terminals are refused as well: raw mode is the output's, so keys typed
+// at the other would echo there and wait for Enter.
+TEST_F(TerminalSession, RefusesAnythingButOneTerminalAsStandardOutputAndInput) {
   struct Case {
     const char* name;
     int (*makeOutput)(int pty);  // standard output, from the pty's slave
@@ -516,6 +518,10 @@ TEST_F(TerminalSession, RefusesStandardOutputOrInputThatIsNoTerminal) {
        "pick6: standard input is not a terminal\n"},
       {"input the terminal, write-only", [](int) { return -2; }, [](int) { return -3; },
        "pick6: standard input is not a terminal\n"},
+      {"input another terminal", [](int pty) { return pty; }, [](int) { return OpenPty(80, 25).slave; },
+       "pick6: standard input and standard output are different terminals\n"},
+      {"output another terminal", [](int) { return OpenPty(80, 25).slave; }, [](int pty) { return pty; },
+       "pick6: standard input and standard output are different terminals\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,8 +1,10 @@
 // The system-call seam: writes survive EINTR and partial writes, wait for
 // a terminal that takes no more beside the self-pipe and give up when asked;
 // every call is made again after EINTR.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -70,7 +72,9 @@ SysCalls WithFakes() {
 
 bool SameCalls(const SysCalls& a, const SysCalls& b) {
   return a.read == b.read && a.write == b.write && a.poll == b.poll && a.tcgetattr == b.tcgetattr &&
-         a.tcsetattr == b.tcsetattr && a.tcflush == b.tcflush && a.isatty == b.isatty && a.ioctl == b.ioctl;
+         a.tcsetattr == b.tcsetattr && a.tcflush == b.tcflush && a.isatty == b.isatty && a.ioctl == b.ioctl &&
+         a.open == b.open && a.close == b.close && a.fileFlags == b.fileFlags && a.ttyname_r == b.ttyname_r &&
+         a.fstat == b.fstat;
 }
 
 class TerminalSyscalls : public ::testing::Test {
@@ -203,13 +207,15 @@ int InterruptedFlush(int fd, int queue) { return Interrupted() ? -1 : ::tcflush(
 int InterruptedIoctl(int fd, unsigned long request, void* argument) {
   return Interrupted() ? -1 : ::ioctl(fd, request, argument);
 }
+int InterruptedOpen(const char* path, int flags) { return Interrupted() ? -1 : ::open(path, flags); }
+int InterruptedFileFlags(int fd) { return Interrupted() ? -1 : ::fcntl(fd, F_GETFL); }
 
 TEST_F(TerminalSyscalls, EveryTerminalCallIsMadeAgainAfterEintr) {
   int master, slave;
   winsize size = {25, 80, 0, 0};
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
   seam.Set(SysCalls{::read, ::write, InterruptedPoll, InterruptedGet, InterruptedSet, InterruptedFlush, ::isatty,
-                    InterruptedIoctl});
+                    InterruptedIoctl, InterruptedOpen, ::close, InterruptedFileFlags, ::ttyname_r, ::fstat});
   termios settings;
   winsize read = {};
   pollfd out = {slave, POLLOUT, 0};
@@ -223,6 +229,8 @@ TEST_F(TerminalSyscalls, EveryTerminalCallIsMadeAgainAfterEintr) {
       {"tcflush", [&] { return SysFlushQueue(slave, TCIFLUSH) == 0; }},
       {"TIOCGWINSZ", [&] { return SysWindowSize(slave, &read) == 0 && read.ws_col == 80 && read.ws_row == 25; }},
       {"TIOCGPGRP", [&] { return SysForegroundGroup(slave) != -1 || errno == ENOTTY; }},
+      {"open", [&] { return SysClose(SysOpen(ptsname(master), O_RDWR | O_NOCTTY)) == 0; }},
+      {"F_GETFL", [&] { return (SysFileFlags(slave) & O_ACCMODE) == O_RDWR; }},
   };
   for (const auto& c : cases) {
     interruptionsLeft = 2;

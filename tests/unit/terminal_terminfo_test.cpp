@@ -90,13 +90,15 @@ TEST_F(TerminalDescriptionRead, FullEntryGivesEveryCapabilityReadyToSend) {
   EXPECT_EQ(Sent(d, kDescClear), "\x1b[H\x1b[2J");
   EXPECT_EQ(Sent(d, kDescEd), "\x1b[J");
   EXPECT_EQ(Sent(d, kDescEl), "\x1b[K");
-  EXPECT_EQ(Sent(d, kDescRmam), "\x1b[?7l");
-  EXPECT_EQ(Sent(d, kDescSmam), "\x1b[?7h");
+  EXPECT_EQ(Sent(d, kDescRmam), "") << "with xenl autowrap stays on";
+  EXPECT_EQ(Sent(d, kDescSmam), "");
   EXPECT_EQ(Sent(d, kDescCivis), "\x1b[?25l");
   EXPECT_EQ(Sent(d, kDescCnorm), "\x1b[?12l\x1b[?25h");
   EXPECT_EQ(Sent(d, kDescSgr0), "\x1b(B\x1b[m");
-  EXPECT_FALSE(d.sent[kDescSgr0].sgr) << "not a plain SGR: ESC ( B first";
-  EXPECT_TRUE(d.sent[kDescOp].sgr);
+  EXPECT_EQ(d.sent[kDescSgr0].sgrAt, 3) << "its SGR after ESC ( B";
+  EXPECT_EQ(d.sent[kDescSgr0].sgrSize, 3);
+  EXPECT_EQ(d.sent[kDescOp].sgrSize, d.sent[kDescOp].size);
+  EXPECT_EQ(d.sent[kDescClear].sgrSize, 0) << "no SGR";
   EXPECT_EQ(d.colours, kDescSixteenColours);
   EXPECT_EQ(Foreground(d, 9), "\x1b[91m");
   EXPECT_EQ(Background(d, 4), "\x1b[44m");
@@ -121,8 +123,8 @@ TEST_F(TerminalDescriptionRead, NoNameOrAnUnknownOneGivesTheBuiltInDialect) {
   const TerminalDescription& builtIn = DescBuiltIn();
   EXPECT_EQ(Format(builtIn, kDescCup), "\x1b[%i%p1%d;%p2%dH");
   EXPECT_EQ(Sent(builtIn, kDescHome), "\x1b[H");
-  EXPECT_EQ(Sent(builtIn, kDescRmam), "\x1b[?7l");
-  EXPECT_EQ(Sent(builtIn, kDescSmam), "\x1b[?7h");
+  EXPECT_EQ(Sent(builtIn, kDescRmam), "") << "with xenl autowrap stays on";
+  EXPECT_EQ(Sent(builtIn, kDescSmam), "");
   EXPECT_EQ(builtIn.colours, kDescSixteenColours);
   EXPECT_EQ(Foreground(builtIn, 7), "\x1b[37m");
   EXPECT_EQ(Foreground(builtIn, 15), "\x1b[97m");
@@ -246,8 +248,9 @@ TEST_F(TerminalDescriptionRead, ColoursAsTheEntryGivesThem) {
 }
 
 // Direct colour: setaf and setab take RGB values, and the colours go as the
-// PC palette's; a number the entry keeps as a palette colour of its own
-// may go as it is.
+// PC palette's, a value that the entry would send as a palette number of
+// its own in the form of the others; or the entry has Tc, and they go in
+// ECMA-48's form.
 TEST_F(TerminalDescriptionRead, DirectColourSendsThePalettesRgbValues) {
   const std::string kXtermDirectSetaf =
       "\x1b[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m";
@@ -259,29 +262,35 @@ TEST_F(TerminalDescriptionRead, DirectColourSendsThePalettesRgbValues) {
       "%{255}%&%d:%p1%{255}%&%d%;%;m";
   struct Case {
     const char* name;
-    bool rgbFlag;
+    bool rgbFlag, tc;
     int colors;
     std::string setaf, setab;
     bool direct;
     // setaf of ANSI 4 (blue), 9 (bright red) and 15 (white); setab of 4.
     std::string blue, brightRed, white, blueBackground;
   } cases[] = {
-      {"xterm-direct: 0-7 its palette's, the bright as RGB", true, 1 << 24, kXtermDirectSetaf, kXtermDirectSetab, true,
-       "\x1b[34m", "\x1b[38:2::255:85:85m", "\x1b[38:2::255:255:255m", "\x1b[44m"},
-      {"2^24 colours in the RGB form, no flag", false, 1 << 24, kXtermDirectSetaf, kXtermDirectSetab, true, "\x1b[34m",
-       "\x1b[38:2::255:85:85m", "\x1b[38:2::255:255:255m", "\x1b[44m"},
-      {"every value RGB", true, 1 << 24, kRgbOnly, "\x1b[48;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%dm",
-       true, "\x1b[38;2;0;0;170m", "\x1b[38;2;255;85;85m", "\x1b[38;2;255;255;255m", "\x1b[48;2;0;0;170m"},
-      {"xterm-direct256: the sixteen its palette's", true, 1 << 24, kDirect256, kXtermDirectSetab, true, "\x1b[34m",
-       "\x1b[91m", "\x1b[97m", "\x1b[44m"},
-      {"2^24 colours by palette number", false, 1 << 24, "\x1b[38;5;%p1%dm", "\x1b[48;5;%p1%dm", false, "\x1b[38;5;4m",
-       "\x1b[38;5;9m", "\x1b[38;5;15m", "\x1b[48;5;4m"},
+      {"xterm-direct: RGB beyond its palette's 0-7", true, false, 1 << 24, kXtermDirectSetaf, kXtermDirectSetab, true,
+       "\x1b[38:2::0:0:170m", "\x1b[38:2::255:85:85m", "\x1b[38:2::255:255:255m", "\x1b[48:2::0:0:170m"},
+      {"2^24 colours in the RGB form, no flag", false, false, 1 << 24, kXtermDirectSetaf, kXtermDirectSetab, true,
+       "\x1b[38:2::0:0:170m", "\x1b[38:2::255:85:85m", "\x1b[38:2::255:255:255m", "\x1b[48:2::0:0:170m"},
+      {"every value RGB", true, false, 1 << 24, kRgbOnly,
+       "\x1b[48;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%dm", true, "\x1b[38;2;0;0;170m",
+       "\x1b[38;2;255;85;85m", "\x1b[38;2;255;255;255m", "\x1b[48;2;0;0;170m"},
+      {"xterm-direct256: RGB beyond its palette's 256", true, false, 1 << 24, kDirect256, kXtermDirectSetab, true,
+       "\x1b[38:2::0:0:170m", "\x1b[38:2::255:85:85m", "\x1b[38:2::255:255:255m", "\x1b[48:2::0:0:170m"},
+      {"2^24 colours by palette number", false, false, 1 << 24, "\x1b[38;5;%p1%dm", "\x1b[48;5;%p1%dm", false,
+       "\x1b[38;5;4m", "\x1b[38;5;9m", "\x1b[38;5;15m", "\x1b[48;5;4m"},
+      {"Tc on 256 colours: ECMA-48's form", false, true, 256, "\x1b[38;5;%p1%dm", "\x1b[48;5;%p1%dm", true,
+       "\x1b[38;2;0;0;170m", "\x1b[38;2;255;85;85m", "\x1b[38;2;255;255;255m", "\x1b[48;2;0;0;170m"},
+      {"Tc on eight colours: still sixteen", false, true, 8, "\x1b[3%p1%dm", "\x1b[4%p1%dm", true, "\x1b[38;2;0;0;170m",
+       "\x1b[38;2;255;85;85m", "\x1b[38;2;255;255;255m", "\x1b[48;2;0;0;170m"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     entry = Xterm();
     entry.numbers["colors"] = c.colors;
     if (c.rgbFlag) entry.flags["RGB"] = 1;
+    if (c.tc) entry.flags["Tc"] = 1;
     entry.strings["setaf"] = c.setaf;
     entry.strings["setab"] = c.setab;
     TerminalDescription d = TermReadDescription("xterm-test");
@@ -291,8 +300,9 @@ TEST_F(TerminalDescriptionRead, DirectColourSendsThePalettesRgbValues) {
     EXPECT_EQ(Foreground(d, 9), c.brightRed);
     EXPECT_EQ(Foreground(d, 15), c.white);
     EXPECT_EQ(Background(d, 4), c.blueBackground);
-    if (c.setaf == kRgbOnly) {
-      EXPECT_EQ(Foreground(d, 0), "\x1b[38;2;0;0;0m") << "black";
+    if (c.direct) {
+      std::string black = Foreground(d, 0);
+      EXPECT_TRUE(black == "\x1b[38;2;0;0;0m" || black == "\x1b[38:2::0:0:0m") << "black: " << black;
     }
   }
 }
@@ -359,7 +369,7 @@ TEST(TerminalDescriptionDatabase, ReadsTheEntriesPick6MeetsMost) {
   EXPECT_GT(xterm.formats[kDescSetaf].size, 50) << "setaf kept whole";
   EXPECT_EQ(xterm.colours, kDescSixteenColours);
   EXPECT_EQ(Foreground(xterm, 12), "\x1b[94m");
-  EXPECT_EQ(Sent(xterm, kDescRmam), "\x1b[?7l");
+  EXPECT_EQ(Sent(xterm, kDescRmam), "") << "with xenl autowrap stays on";
   EXPECT_GT(xterm.sent[kDescCnorm].size, 0);
 
   TerminalDescription screen = TermReadDescription("screen");

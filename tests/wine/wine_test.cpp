@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -416,6 +418,71 @@ TEST(WineSave, KeptRowsAreLinesAsOnLinux) {
     EXPECT_EQ(lines[i].size(), 19 + kept[i].size()) << lines[i];  // the date and time, to the second
     EXPECT_TRUE(lines[i].ends_with(kept[i])) << lines[i];
     EXPECT_EQ(lines[i][10], 'T') << lines[i];
+  }
+}
+
+// The local date and time of utc under tz as this system's C library reads
+// it, in the form of a journal line's stamp.
+std::string LinuxStamp(const std::string& tz, int64_t utc) {
+  const char* saved = std::getenv("TZ");
+  std::string before = saved ? saved : "";
+  setenv("TZ", tz.c_str(), 1);
+  tzset();
+  time_t seconds = static_cast<time_t>(utc);
+  tm local{};
+  localtime_r(&seconds, &local);
+  char stamp[32];
+  strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
+  if (saved)
+    setenv("TZ", before.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+  return stamp;
+}
+
+// A row kept under a frozen second: the journal's stamps on Windows agree
+// with Linux's for the same TZ and second. A POSIX TZ is read by its rules
+// either side of each of the zone's changes; a name only a zone database
+// knows, or none, gives the system's own zone, which under Wine follows
+// the host's TZ.
+TEST(WineClock, TheJournalsStampsAreLinuxsForTheSameZoneAndSecond) {
+  struct Case {
+    const char* tz;
+    int64_t utc;
+  } cases[] = {
+      // 2026: EST5EDT changes at 03-08 07:00 and 11-01 06:00 UTC, CET-1CEST at
+      // 03-29 01:00 and 10-25 01:00 UTC; each instant's local time occurs once.
+      {"EST5EDT", 1772953200 - 1800},
+      {"EST5EDT", 1772953200 + 1800},
+      {"EST5EDT", 1793512800 - 5400},
+      {"EST5EDT", 1793512800 + 5400},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1774746000 - 1800},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1774746000 + 1800},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1792890000 - 5400},
+      {"CET-1CEST,M3.5.0,M10.5.0/3", 1792890000 + 5400},
+      {"Europe/Berlin", 1783159200},
+      {"garbage", 1783159200},
+  };
+  for (const Case& c : cases) {
+    std::string stamp = LinuxStamp(c.tz, c.utc);
+    SCOPED_TRACE(std::string(c.tz) + " at " + stamp);
+    // faketime reads the frozen time as local time in the program's zone.
+    std::string frozen = stamp.substr(0, 10) + " " + stamp.substr(11);
+    TmuxSession tmux;
+    Player player(tmux);
+    ForWine(player);
+    tmux.StartCommand(WineCommand("--save picks", ShellQuote(PICK6_FAKETIME) + " -f " + ShellQuote(frozen) + " "),
+                      WineEnvironment({std::string("TZ=") + c.tz, "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1"}));
+    player.Until(CheckUpperPrompt);
+    WaitForRawPane(tmux);
+    player.EnterUpper("49\r", 49);
+    player.Answer("k", 1);  // the range line's wait key: the first row
+    player.Answer("k", 2);  // the first row kept
+    player.Quit();
+    std::vector<std::string> lines = Lines(tmux.ReadFile("picks"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, 19), stamp);
   }
 }
 

@@ -30,6 +30,7 @@ namespace {
 // ENABLE_INSERT_MODE, QuickEdit is off: a click would otherwise start a
 // selection that holds up every write and swallows the key that ends it.
 constexpr DWORD kRunInputMode = ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;
+// The bell's tone: the PC's, at 3000 Hz for 100 ms.
 constexpr DWORD kBellHz = 3000;
 constexpr DWORD kBellMs = 100;
 

@@ -76,6 +76,8 @@ class TmuxSession {
   // started.
   void Signal(int signalNumber) const;
 
+  // The pane's terminal device, as /dev/pts/N.
+  std::string PaneTty() const;
   // `stty -g` of the pane's terminal now, read from outside.
   std::string PaneSettings() const;
   // Sets the pane's terminal to `settings` (as `stty -g` gives them) from
@@ -89,7 +91,6 @@ class TmuxSession {
 
  private:
   std::string Tmux(const std::vector<std::string>& arguments) const;
-  std::string PaneTty() const;
   void KillLeftovers() const;
   void WriteWrapper(const std::string& command, const std::vector<std::string>& environment) const;
   void NewSession(const std::string& paneCommand);
