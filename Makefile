@@ -132,10 +132,9 @@ format:
 # regression corpus, which stay as they are. Any crash, leak, sanitizer
 # report or failed check stops make; the input that caused it is left in
 # $(FUZZ_BUILD)/artifacts/<target>/.
+fuzz: export FUZZ_SECONDS := $(FUZZ_SECONDS)
 fuzz:
-	$(call configure,fuzz,$(FUZZ_BUILD))
-	cmake --build --preset fuzz -j $(JOBS)
-	FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --preset fuzz -j $(JOBS)
+	$(call workflow,fuzz,$(FUZZ_BUILD))
 
 # pick6.exe for 64-bit Windows, cross-compiled with mingw-w64 and linked
 # statically (it imports system DLLs only), as a user builds it; and its
