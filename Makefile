@@ -74,11 +74,14 @@ all:
 	$(call workflow,program,$(PROGRAM_BUILD))
 
 # The program, stripped, its manual page and its copyright and changelog
-# under $(DESTDIR)$(PREFIX).
+# under $(DESTDIR)$(PREFIX). The records for make uninstall gather what
+# every install since the last uninstall put in place and made: an install
+# over an earlier one makes no directory, and keeps those the first made.
 install: all
 	DESTDIR='$(DESTDIR)' cmake --install $(PROGRAM_BUILD) --prefix '$(PREFIX)' --strip
-	cd $(PROGRAM_BUILD) && cp install_manifest.txt installed_files.txt && \
-	  cp install_directories.txt installed_directories.txt
+	cd $(PROGRAM_BUILD) && touch installed_files.txt installed_directories.txt && \
+	  sort -u -o installed_files.txt installed_files.txt install_manifest.txt && \
+	  sort -u -o installed_directories.txt installed_directories.txt install_directories.txt
 
 # Removes what make install put in place, and the directories that it
 # made (cmake/Uninstall.cmake); DESTDIR as it was for make install.

@@ -184,11 +184,34 @@ Command CommandRead(int argc, char** argv) {
   return command;
 }
 
+// What the help says of the screen and of the ways a run ends there: a
+// terminal and its signals, or a console window and its own statuses.
+#ifdef _WIN32
+#define PICK6_HELP_SCREEN "console window"
+#define PICK6_HELP_ENDS                                                          \
+  " 3  if picks were lost (kept rows not saved to FILE, or rows not written);\n" \
+  " 129  if the console window was closed;\n"                                    \
+  " 141  if the reader of --print's rows closed the pipe;\n"                     \
+  " 0xC000013A (STATUS_CONTROL_C_EXIT)  if ended by Ctrl-C or Ctrl-Break.\n"     \
+  "Started alone in a console window of its own, as a double-click starts it,\n" \
+  "pick6 waits for a key before the window closes.\n"
+#else
+#define PICK6_HELP_SCREEN "terminal"
+#define PICK6_HELP_ENDS                                                            \
+  " 3  if picks were lost (kept rows not saved to FILE, or rows not written).\n"   \
+  "Ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT, pick6 restores the terminal and\n" \
+  "dies by that signal (the shell shows 128 + its number).\n"
+#endif
+
 void CommandWriteHelp(FILE* out) {
   std::fputs(
       "Usage: pick6 [--save FILE]\n"
       "  or:  pick6 --print UPPER [COUNT]\n"
+#ifdef _WIN32
+      "Pick rows of six lottery numbers in a console window of at least 80 x 25.\n"
+#else
       "Pick rows of six lottery numbers in a full-screen terminal of at least 80 x 25.\n"
+#endif
       "Type the highest number of the game, then at each row: any key keeps it,\n"
       "N draws it again, Q quits. TZ shapes the clock reading that seeds the draws.\n"
       "\n"
@@ -196,17 +219,15 @@ void CommandWriteHelp(FILE* out) {
       "                         and time, a tab, the range, a tab, the six numbers\n"
       "  --print UPPER [COUNT]  write COUNT rows (1 to 1000000000, default 1) of six\n"
       "                         numbers in 1..UPPER (6 to 99) to standard output and\n"
-      "                         exit; no terminal is needed\n"
+      "                         exit; no " PICK6_HELP_SCREEN
+      " is needed\n"
       "  -h, --help             display this help and exit\n"
       "  -V, --version          output version information and exit\n"
       "\n"
       "Exit status:\n"
       " 0  if quit with Q, or --print, --help or --version done;\n"
       " 1  if input ended, or --help or --version could not write;\n"
-      " 2  if bad usage, or a terminal or FILE it cannot use;\n"
-      " 3  if picks were lost (kept rows not saved to FILE, or rows not written).\n"
-      "Ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT, pick6 restores the terminal and\n"
-      "dies by that signal (the shell shows 128 + its number).\n",
+      " 2  if bad usage, or a " PICK6_HELP_SCREEN " or FILE it cannot use;\n" PICK6_HELP_ENDS,
       out);
   if (*kBugAddress != '\0' || *kHomePage != '\0') std::fputc('\n', out);
   if (*kBugAddress != '\0') std::fprintf(out, "Report bugs to: %s\n", kBugAddress);

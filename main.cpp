@@ -60,7 +60,12 @@ int RunPrint(const Command& command) {
 const char* savePath = nullptr;
 
 const char* JournalReason(int error) {
-  if (error == kJournalIsTerminal) return "it is a terminal, where the rows would write over the picture";
+  static char onScreen[96];
+  if (error == kJournalIsTerminal) {
+    std::snprintf(onScreen, sizeof onScreen, "it is %s, where the rows would write over the picture",
+                  BackendScreenName());
+    return onScreen;
+  }
   if (error == kJournalNoReader) return "it is a pipe that nothing reads";
   if (error == kJournalShortWrite) return "a line went out only in part";
   return std::strerror(error);
@@ -128,7 +133,9 @@ int wmain(int argc, wchar_t** wide) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  return Run(argc, argv.data());
+  int status = Run(argc, argv.data());
+  BackendHoldScreen();
+  return status;
 }
 #else
 int main(int argc, char** argv) { return Run(argc, argv); }

@@ -42,6 +42,17 @@ void BackendRestore();
 // that end in LF.
 void BackendRowsOutput();
 
+// The screen's name, as "it is a terminal" names it: "a terminal", "a
+// console window".
+const char* BackendScreenName();
+
+// Before the process ends by returning from start-up: where the screen
+// closes with the process and nobody else uses it (a console window made
+// for the run alone, as a double-click makes one), says so and waits for a
+// key, so that what was written there can be read. BackendEnd does the
+// same, but for a run ended by Ctrl-C or by the window's closing.
+void BackendHoldScreen();
+
 // Whether a write to standard output that failed with errno error failed
 // because nothing reads it any more: a pipe whose reader closed it.
 bool BackendReaderGone(int error);

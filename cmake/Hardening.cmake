@@ -8,6 +8,11 @@
 #
 # The sanitizer and fuzz builds go without them: the fortified calls check
 # in their own way and hide accesses from AddressSanitizer.
+#
+# PICK6_MAP_SOURCE_PATHS off leaves the source paths as they are, for a
+# packaging that maps them itself: RPM's debugsource package finds the
+# sources by the paths in the debug information and rewrites them.
+option(PICK6_MAP_SOURCE_PATHS "Map the source tree's path to . in the debug information and macros" ON)
 if(PICK6_SANITIZE OR PICK6_FUZZ)
   return()
 endif()
@@ -26,16 +31,19 @@ if(PICK6_DPKG_BUILDFLAGS)
     endif()
     set(PICK6_${kind} ${flags})
   endforeach()
+else()
+  set(PICK6_CPPFLAGS -Wdate-time -D_FORTIFY_SOURCE=2)
+  set(PICK6_CXXFLAGS -fstack-protector-strong -Wformat -Werror=format-security)
+  set(PICK6_LDFLAGS -Wl,-z,relro)
+endif()
+if(PICK6_MAP_SOURCE_PATHS)
   # dpkg-buildflags maps no source directory whose path holds a blank or
   # another character outside its few: the map is added here for it.
   if(NOT "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=." IN_LIST PICK6_CXXFLAGS)
     list(APPEND PICK6_CXXFLAGS "-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
   endif()
 else()
-  set(PICK6_CPPFLAGS -Wdate-time -D_FORTIFY_SOURCE=2)
-  set(PICK6_CXXFLAGS -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -fstack-protector-strong -Wformat
-                     -Werror=format-security)
-  set(PICK6_LDFLAGS -Wl,-z,relro)
+  list(FILTER PICK6_CXXFLAGS EXCLUDE REGEX "^-f(file|debug|macro)-prefix-map=")
 endif()
 if(NOT "-Wl,-z,now" IN_LIST PICK6_LDFLAGS)
   list(APPEND PICK6_LDFLAGS -Wl,-z,now)

@@ -80,15 +80,19 @@ enum DescColours {
 };
 
 struct TerminalDescription {
-  bool known;                            // read from the database; false: the built-in dialect
-  bool placesCursor;                     // cup: without it no picture can be drawn
-  bool erasesInColour;                   // bce: erased cells take the current background
-  bool autowrap;                         // am: writing the last column may move the cursor on
-  bool wrapDeferred;                     // xenl: after the last column the cursor waits there
-  int colors;                            // colors; 0 absent
-  int lines;                             // lines: the size of a terminal that reports none; 0 unknown
-  int columns;                           // cols
-  bool directColour;                     // the colours go as RGB values (DescFromEntry says when)
+  bool known;           // read from the database; false: the built-in dialect
+  bool placesCursor;    // cup: without it no picture can be drawn
+  bool erasesInColour;  // bce: erased cells take the current background
+  bool autowrap;        // am: writing the last column may move the cursor on
+  bool wrapDeferred;    // xenl: after the last column the cursor waits there
+  int colors;           // colors; 0 absent
+  int lines;            // lines: the size of a terminal that reports none; 0 unknown
+  int columns;          // cols
+  bool directColour;    // the colours go as RGB values (DescFromEntry says when)
+  // The terminal takes xterm's private modes for its keyboard (the entry's
+  // smm, meta mode, is xterm's mode 1034), so that the run can ask it to
+  // send Escape for Alt (RenderKeyboardAsk).
+  bool metaSendsEscape;
   DescSlice formats[kDescCapabilities];  // as the entry gives them, each followed by a NUL
 
   // Prepared from the above, by DescFromEntry:
@@ -154,6 +158,7 @@ struct DescEntry {
 //   setaf and setab are xterm's (ESC [ 3n m and ESC [ 4n m for the first
 //   eight): the colours go as ECMA-48's ESC [ 38;2;r;g;b m and
 //   ESC [ 48;2;r;g;b m.
+// metaSendsEscape is set where the entry's smm is xterm's ESC [ ? 1034 h.
 TerminalDescription DescFromEntry(const DescEntry& entry);
 
 // The description of an entry the database holds but refuses (a hardcopy

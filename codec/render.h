@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "description.h"
 #include "device.h"
@@ -44,7 +45,13 @@ struct RenderTarget {
   // The restore follows the frame at once (RenderRestore), showing the
   // cursor where the frame has not: the frame need not show it, nor hide it.
   bool restoreFollows = false;
+  // Bytes that go before the frame's own (the keyboard's ask,
+  // RenderKeyboardAsk), at most kRenderLeadMax of them.
+  std::string_view lead = {};
 };
+
+// The longest lead a frame or notice takes.
+constexpr size_t kRenderLeadMax = 32;
 
 struct RenderOutput {
   size_t size;
@@ -71,7 +78,7 @@ bool RenderReserve(int columns, int rows, int bells, const TerminalDescription* 
 void RenderInvalidate(RenderFront* front);
 
 // Builds into out the bytes that make the terminal show grid, and updates
-// front to what they leave shown. Every byte sent is one of the strings of
+// front to what they leave shown, after target.lead. Every byte sent is one of the strings of
 // the terminal's description, as it gives them, or a glyph; plain SGR
 // strings may be joined into one SGR, as ECMA-48 allows.
 // - only cells that look different are sent: a blank (byte 0 or a space,
@@ -131,8 +138,8 @@ void RenderInvalidate(RenderFront* front);
 void RenderFrame(const DeviceScreen& grid, int bells, RenderFront* front, const RenderTarget& target,
                  RenderOutput* out);
 
-// Builds into out the bytes that replace the picture with text alone: the
-// default colours (sgr0 and op, where the terminal has colours), the whole
+// Builds into out the bytes that replace the picture with text alone,
+// after target.lead: the default colours (sgr0 and op, where the terminal has colours), the whole
 // screen erased where the terminal can, else the cursor home, then
 // text from the top-left corner, cut to one cell short of the last column
 // so that nothing wraps (and to kRenderNoticeMax), and bells as BELs, as
@@ -154,6 +161,18 @@ int RenderAnsiColor(int color);
 // colours are left out where front shows the default colours already,
 // and cnorm where it shows the cursor.
 void RenderRestore(const TerminalDescription* terminal, const RenderFront* front, RenderOutput* out);
+
+// What the run asks of the keyboard where the description says
+// metaSendsEscape: Alt with a character sends Escape before it (xterm's
+// metaSendsEscape, private mode 1036), xterm's own sequences, which the
+// entry has no name for. With save, the terminal's own setting is saved
+// first (XTSAVE), for RenderKeyboardBack; without, the run's is only set
+// again (after a stop that kept the saved one). Empty elsewhere.
+std::string_view RenderKeyboardAsk(const TerminalDescription* terminal, bool save);
+
+// What gives the terminal back the setting RenderKeyboardAsk saved
+// (XTRESTORE); empty where the description does not say metaSendsEscape.
+std::string_view RenderKeyboardBack(const TerminalDescription* terminal);
 
 // Builds into out the bytes that leave the cursor at the start of a fresh
 // line below the picture on a terminal of rows rows: the default colours

@@ -25,8 +25,11 @@ constexpr int kBackendMaxFailedReads = 8;
 
 // ---- Start and the way out
 
-// The screen's name in the refusal of one too small: "a terminal".
+// The screen's name in the refusal of one too small, and in that of a
+// --save FILE that is the screen: "a terminal"; and as the notice that
+// stands in for the picture names it: "this terminal" (is 70 x 20).
 extern const char kPortScreenName[];
+extern const char kPortThisScreen[];
 
 // Checks that standard input and output are a screen and keyboard the
 // dialogue can run on, changing nothing and writing nothing. Returns null
@@ -96,6 +99,11 @@ PortWaited PortWait(int timeoutMs, PortInput* input);
 // already: as the platform ends a program (a run ended by a signal dies by
 // it; a page's run hands the page its end).
 [[noreturn]] void PortExit(int status);
+
+// Where the screen closes with the process and nobody else uses it (a
+// console window that was made for the run alone), says so and waits for a
+// key, so that what was written there can be read; elsewhere nothing.
+void PortHoldScreen();
 
 // ---- For --print and the clock
 

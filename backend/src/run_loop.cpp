@@ -69,8 +69,8 @@ void Flush() {
   }
   if (loop.noticeShown && bells == 0) return;
   char notice[kNoticeMax];
-  std::snprintf(notice, sizeof notice, "pick6 needs %d x %d; this terminal is %d x %d", kBackendNeededColumns,
-                kBackendNeededRows, loop.columns, loop.rows);
+  std::snprintf(notice, sizeof notice, "pick6 needs %d x %d; %s is %d x %d", kBackendNeededColumns, kBackendNeededRows,
+                kPortThisScreen, loop.columns, loop.rows);
   loop.noticeShown = PortDraw(DevScreen(), notice, bells);
 }
 
@@ -216,5 +216,7 @@ void BackendEnd(int status) {
 }
 
 void BackendRowsOutput() { PortRowsOutput(); }
+const char* BackendScreenName() { return kPortScreenName; }
+void BackendHoldScreen() { PortHoldScreen(); }
 bool BackendReaderGone(int error) { return PortReaderGone(error); }
 const char* BackendTimeZone() { return PortTimeZone(); }

@@ -112,6 +112,13 @@ def shown_after(p, data):
     return term.left_alternate or term.screen()
 
 
+# xterm's save, set and restore of Alt as Escape (private mode 1036), which
+# pick6 sends where the entry takes xterm's private modes: they change
+# nothing shown, so the bound of the screens has no room for them, and they
+# are counted apart.
+KEYBOARD_MODES = (b"\x1b[?1036s", b"\x1b[?1036h", b"\x1b[?1036r")
+
+
 def record_step(p, is_pick6, label, start, times, caps, pick6_blanks_caps):
     """A step's row of the table (bytes, bound, re-sent, system calls) and
     the checks of the screen it left."""
@@ -127,7 +134,8 @@ def record_step(p, is_pick6, label, start, times, caps, pick6_blanks_caps):
     calls = ("%d/%d" % (io1["syscr"] - io0["syscr"], io1["syscw"] - io0["syscw"])
              if io0 and io1 else "-")
     p.rows.append(dict(label=label, written=len(data), bound=bound, blanks=blanks,
-                       gaps=gaps, again=again, texts=texts, calls=calls))
+                       gaps=gaps, again=again, texts=texts, calls=calls,
+                       keyboard=sum(len(m) * data.count(m) for m in KEYBOARD_MODES)))
     p.marks.append(len(s.out))
     p.shown.append(screen)
     p.states.append((before, after))
@@ -194,6 +202,11 @@ def report_program(p, caps, is_pick6):
                        for r in fulls)))
     if below:
         print("  BELOW THE BOUND (the bound is wrong) at: %s" % ", ".join(below))
+    keyboard = sum(r.get("keyboard", 0) for r in rows)
+    if keyboard:
+        print("  of which %d bytes ask for Alt as Escape and give the terminal's own setting back (mode 1036), "
+              "which change nothing shown: the picture's %d bytes are %s x the bound"
+              % (keyboard, w - keyboard, ratio(w - keyboard, b)))
     if is_pick6:
         greedy(p, caps)
         later = rows[1:]

@@ -651,6 +651,10 @@ CSI_HANDLERS = {
         "h": lambda t, ps: t.set_private_modes(ps, True),
         "l": lambda t, ps: t.set_private_modes(ps, False),
         "c": Terminal.cursor_shape,
+        # xterm's save and restore of private modes (XTSAVE, XTRESTORE): of
+        # the modes that change nothing compared, nothing to follow.
+        "s": lambda t, ps: all(mode in IGNORED_PRIVATE_MODES for mode in ps) or False,
+        "r": lambda t, ps: all(mode in IGNORED_PRIVATE_MODES for mode in ps) or False,
     }),
     **by_final("!", {"p": lambda t, ps: t.soft_reset()}),
 }

@@ -132,12 +132,10 @@ void Prepare(TerminalDescription* d, const DescEntry& entry) {
   KeepPair(d, kDescCivis, kDescCnorm);
   KeepPair(d, kDescSmir, kDescRmir);
   DropAmbiguous(d);
-  // Room for any expansion, for the few made here.
-  std::string scratch(kMaxExpansion + 1, '\0');
+  // Room for the few expansions made here.
+  std::string scratch;
   const int origin[2] = {0, 0};
-  int homeSize = d->formats[kDescCup].size > 0 ? DescExpand(DescFormatText(*d, kDescCup), origin, 2, nullptr,
-                                                            scratch.data(), static_cast<int>(scratch.size()))
-                                               : -1;
+  int homeSize = d->formats[kDescCup].size > 0 ? DescExpandInto(DescFormatText(*d, kDescCup), origin, 2, &scratch) : -1;
   d->placesCursor = homeSize > 0;
   d->moveLimit = std::max(kDescMaxMove, 2 * homeSize);
   d->lineFeedDown = IsLineFeed(*d, d->sent[kDescCud1]) || IsLineFeed(*d, d->sent[kDescInd]);
@@ -150,6 +148,16 @@ void Prepare(TerminalDescription* d, const DescEntry& entry) {
 }
 
 }  // namespace
+
+int DescExpandInto(const char* format, const int* params, int count, std::string* scratch) {
+  constexpr size_t kSmallRoom = 256;
+  if (scratch->size() < kSmallRoom) scratch->resize(kSmallRoom);
+  int size = DescExpand(format, params, count, nullptr, scratch->data(), static_cast<int>(scratch->size()));
+  if (size >= 0 || scratch->size() > kMaxExpansion) return size;
+  // Failed, perhaps for the room alone: once more with all of it.
+  scratch->resize(kMaxExpansion + 1);
+  return DescExpand(format, params, count, nullptr, scratch->data(), static_cast<int>(scratch->size()));
+}
 
 DescSlice DescStore(TerminalDescription* d, std::string_view bytes) {
   DescSlice stored{static_cast<uint32_t>(d->text.size()), static_cast<uint32_t>(bytes.size()), 0, 0};
@@ -178,10 +186,22 @@ TerminalDescription DescFromEntry(const DescEntry& entry) {
   d.colors = entry.number("colors") > 0 ? entry.number("colors") : 0;
   d.lines = entry.number("lines") > 0 ? entry.number("lines") : 0;
   d.columns = entry.number("cols") > 0 ? entry.number("cols") : 0;
+  // xterm's meta mode: the entries of xterm and of the terminals that take
+  // its private modes (mlterm, alacritty, ...). Where Alt sets the eighth
+  // bit by default, as in xterm and mlterm, the run asks for Escape.
+  const char* meta = entry.string("smm");
+  d.metaSendsEscape = meta && std::strcmp(meta, "\x1b[?1034h") == 0;
+  // The text made once, with room for the strings without padding that
+  // Prepare adds, rather than grown string by string.
+  const char* texts[kDescCapabilities];
+  size_t size = 0;
   for (int cap = 0; cap < kDescCapabilities; ++cap) {
-    const char* text = entry.string(kNames[cap]);
-    if (text && *text) d.formats[cap] = DescStore(&d, text);
+    texts[cap] = entry.string(kNames[cap]);
+    if (texts[cap]) size += std::strlen(texts[cap]) + 1;
   }
+  d.text.reserve(2 * size);
+  for (int cap = 0; cap < kDescCapabilities; ++cap)
+    if (texts[cap] && *texts[cap]) d.formats[cap] = DescStore(&d, texts[cap]);
   Prepare(&d, entry);
   return d;
 }

@@ -22,8 +22,7 @@ enum ColourForm {
 
 // The expansion of a colour string for value into scratch; empty where it fails.
 std::string_view ExpandColour(const TerminalDescription& d, int capability, int value, std::string* scratch) {
-  int size =
-      DescExpand(DescFormatText(d, capability), &value, 1, nullptr, scratch->data(), static_cast<int>(scratch->size()));
+  int size = DescExpandInto(DescFormatText(d, capability), &value, 1, scratch);
   return size > 0 ? std::string_view(scratch->data(), static_cast<size_t>(size)) : std::string_view();
 }
 

@@ -26,6 +26,7 @@ size_t Build(const DeviceScreen& grid, int bells, RenderFront* front, const Rend
              EraseFirst first, RenderOutput* out, size_t limit = SIZE_MAX) {
   Frame f = RenderMakeFrame(&grid, front, target, out);
   const TerminalDescription& terminal = *f.terminal;
+  RenderAppendBytes(&f, target.lead.substr(0, kRenderLeadMax));
   if (f.repaint) RenderInvalidate(front);
   // The grid wraps itself; a terminal that wraps as soon as its last
   // column is written must not.
@@ -125,7 +126,7 @@ bool RenderReserve(int columns, int rows, int bells, const TerminalDescription* 
   // shown, autowrap, the screen or the rows below erased, the corner's
   // insertion, the last move) take a few of those more.
   size_t cell = static_cast<size_t>(t.moveLimit) + RenderLongestColourChange(t) + t.longest + 4;
-  size_t bytes = (cells + 16) * cell + static_cast<size_t>(std::max(bells, 0)) + kRenderNoticeMax;
+  size_t bytes = (cells + 16) * cell + static_cast<size_t>(std::max(bells, 0)) + kRenderNoticeMax + kRenderLeadMax;
   size_t had = front->room;
   if (!RenderMoveReserve(t.moveLimit) || !Grow(&scratch.cells, &scratch.room, cells) ||
       !Grow(&other.cells, &other.room, cells) || !Grow(&front->cells, &front->room, cells) ||

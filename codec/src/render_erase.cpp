@@ -14,8 +14,8 @@ int BackgroundOf(const Frame& f, DeviceCell cell) { return RenderBackground(Rend
 int EraseCost(const Frame& f, int count, bool toEdge) {
   const TerminalDescription& terminal = *f.terminal;
   int lineCost = toEdge && terminal.sent[kDescEl].size > 0 ? static_cast<int>(terminal.sent[kDescEl].size) : kMoveNone;
-  size_t cells = RenderMoveExpansion(terminal, kDescEch, count).size();
-  return std::min(lineCost, cells > 0 ? static_cast<int>(cells) : kMoveNone);
+  int cells = RenderMoveCost(terminal, kDescEch, count);
+  return std::min(lineCost, cells > 0 ? cells : kMoveNone);
 }
 
 // A run of blanks on one background from column, and the cells to draw in
@@ -91,7 +91,7 @@ int RenderDrawBlanks(Frame* f, int column, int row) {
   RenderColoursFor(f, line[column]);
   int erasedEnd = f->columns;
   const DescSlice& eraseLine = terminal.sent[kDescEl];
-  size_t eraseCells = RenderMoveExpansion(terminal, kDescEch, count).size();
+  size_t eraseCells = static_cast<size_t>(RenderMoveCost(terminal, kDescEch, count));
   if (toEdge && eraseLine.size > 0 && (eraseCells == 0 || eraseLine.size <= eraseCells)) {
     RenderAppendString(f, eraseLine);
   } else {

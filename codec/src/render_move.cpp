@@ -30,9 +30,22 @@ struct Slot {
 constexpr int kSlotBits = 8;
 constexpr int kLargestParameter = 255;
 
+// What a capability's format is made of, where it takes the form nearly
+// every entry's moves take (literal bytes, %i before any parameter, %p1%d,
+// %p2%d: DescExpandSimple's): its expansion's length is then its literal
+// bytes and the digits of its parameters, known without expanding it.
+struct Shape {
+  bool simple;
+  bool plusOne;  // %i: the parameters count from 1
+  int literals;
+  int p1Uses;
+  int p2Uses;
+};
+
 struct MoveCache {
   uint16_t stamp;
   uint32_t description;  // the id of the description the slots were expanded from
+  Shape shapes[kDescFirstFixed];
   Slot slots[1 << kSlotBits];
 };
 
@@ -40,6 +53,32 @@ MoveCache cache;
 // An expansion that no slot keeps; room made by RenderMoveReserve.
 char* uncached;
 size_t uncachedRoom;
+
+Shape ShapeOf(const char* format) {
+  Shape shape{true, false, 0, 0, 0};
+  for (const char* f = format; *f;) {
+    if (*f == '$' && f[1] == '<') return Shape{};
+    if (*f != '%') {
+      ++shape.literals;
+      ++f;
+    } else if (f[1] == 'i' && shape.p1Uses + shape.p2Uses == 0) {
+      shape.plusOne = true;
+      f += 2;
+    } else if (f[1] == 'p' && (f[2] == '1' || f[2] == '2') && f[3] == '%' && f[4] == 'd') {
+      ++(f[2] == '1' ? shape.p1Uses : shape.p2Uses);
+      f += 5;
+    } else {
+      return Shape{};
+    }
+  }
+  return shape;
+}
+
+int Digits(int value) {
+  int digits = 1;
+  for (; value >= 10; value /= 10) ++digits;
+  return digits;
+}
 
 Slot* SlotFor(int capability, int p1, int p2) {
   uint32_t key = static_cast<uint32_t>(capability) << 16 | static_cast<uint32_t>(p1) << 8 | static_cast<uint32_t>(p2);
@@ -77,8 +116,8 @@ int Repeated(const TerminalDescription& t, int capability, int times) {
 }
 
 int Expanded(const TerminalDescription& t, int capability, int p1) {
-  size_t size = RenderMoveExpansion(t, capability, p1).size();
-  return size > 0 ? static_cast<int>(size) : kMoveNone;
+  int size = RenderMoveCost(t, capability, p1);
+  return size > 0 ? size : kMoveNone;
 }
 
 // The cheapest way from row from (-1 unknown) to row to.
@@ -148,6 +187,9 @@ bool RenderMoveReserve(int limit) {
 void RenderMoveCacheFor(const TerminalDescription& terminal) {
   if (cache.stamp != 0 && cache.description == terminal.id) return;
   cache.description = terminal.id;
+  for (int capability = 0; capability < kDescFirstFixed; ++capability)
+    cache.shapes[capability] =
+        terminal.formats[capability].size > 0 ? ShapeOf(DescFormatText(terminal, capability)) : Shape{};
   if (++cache.stamp == 0) {
     // After 65535 descriptions a stamp comes round again: start afresh.
     std::memset(cache.slots, 0, sizeof cache.slots);
@@ -179,9 +221,21 @@ std::string_view RenderMoveExpansion(const TerminalDescription& terminal, int ca
   return std::string_view(slot->bytes, slot->size);
 }
 
+int RenderMoveCost(const TerminalDescription& terminal, int capability, int p1, int p2) {
+  const Shape& shape = cache.shapes[capability];
+  if (!shape.simple || p1 < 0 || p2 < 0 || p1 > kLargestParameter || p2 > kLargestParameter)
+    return static_cast<int>(RenderMoveExpansion(terminal, capability, p1, p2).size());
+  // Only cup takes a second parameter: the others' %p2 reads as 0.
+  int second = capability == kDescCup ? p2 : 0;
+  int size = shape.literals + shape.p1Uses * Digits(p1 + shape.plusOne) + shape.p2Uses * Digits(second + shape.plusOne);
+  // As the expansion, one that does not fit the room is none.
+  int capacity = static_cast<int>(std::min(uncachedRoom, static_cast<size_t>(terminal.moveLimit) + 1));
+  return size < capacity ? size : 0;
+}
+
 Move RenderMoveBest(const TerminalDescription& t, int fromColumn, int fromRow, int column, int row) {
   Move best{kMoveNone, 0, {}};
-  int cup = static_cast<int>(RenderMoveExpansion(t, kDescCup, row, column).size());
+  int cup = RenderMoveCost(t, kDescCup, row, column);
   Part absolute{true, {kDescCup, 1, row, column}, cup > 0 ? cup : kMoveNone};
   Offer(&best, &absolute, 1, t.moveLimit);
   if (fromRow < 0) fromColumn = -1;

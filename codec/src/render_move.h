@@ -52,3 +52,8 @@ std::string_view RenderMoveExpansion(const TerminalDescription& terminal, int ca
 // (CR or hpa) before any relative step. LF never scrolls here: the target
 // is on the screen, and the output isn't post-processed in raw mode.
 Move RenderMoveBest(const TerminalDescription& terminal, int fromColumn, int fromRow, int column, int row);
+
+// The length of RenderMoveExpansion(terminal, capability, p1, p2), 0 where
+// it gives none; for the form nearly every entry's moves take, counted
+// without expanding the string.
+int RenderMoveCost(const TerminalDescription& terminal, int capability, int p1, int p2 = 0);

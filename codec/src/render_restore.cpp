@@ -1,5 +1,6 @@
 // The renderer's ways off the picture: the notice that stands in for it,
-// the restore that gives the terminal back, and the fresh line below it.
+// the restore that gives the terminal back, the keyboard's ask and its
+// undo, and the fresh line below it.
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 
 void RenderNotice(const char* text, int bells, RenderFront* front, const RenderTarget& target, RenderOutput* out) {
   Frame f = RenderMakeFrame(nullptr, front, target, out);
+  RenderAppendBytes(&f, target.lead.substr(0, kRenderLeadMax));
   RenderInvalidate(front);
   RenderDefaultColours(&f);
   if (RenderCanEraseScreen(*f.terminal)) {
@@ -39,6 +41,15 @@ void RenderRestore(const TerminalDescription* terminal, const RenderFront* front
   RenderAppendString(&f, t.sent[kDescSmam]);
   out->size = f.size;
   out->overflow = f.overflow;
+}
+
+std::string_view RenderKeyboardAsk(const TerminalDescription* terminal, bool save) {
+  if (!terminal || !terminal->metaSendsEscape) return {};
+  return save ? "\x1b[?1036s\x1b[?1036h" : "\x1b[?1036h";
+}
+
+std::string_view RenderKeyboardBack(const TerminalDescription* terminal) {
+  return terminal && terminal->metaSendsEscape ? "\x1b[?1036r" : "";
 }
 
 void RenderBelowPicture(const TerminalDescription* terminal, int rows, RenderFront* front, RenderOutput* out) {

@@ -14,6 +14,7 @@ namespace {
 
 int selfPipe[2] = {-1, -1};  // [0] polled by the key source, [1] written by handlers
 void (*crashHook)() = nullptr;
+void (*endingHook)() = nullptr;
 volatile sig_atomic_t recorded = 0;  // a byte is on the pipe that Collect has not read
 
 constexpr int kRecorded[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
@@ -26,6 +27,7 @@ int waitingCount = 0;
 
 void RecordSignal(int number) {
   int savedErrno = errno;
+  if (endingHook && SigEndsRun(number)) endingHook();
   recorded = 1;
   unsigned char byte = static_cast<unsigned char>(number);
   // A full pipe already holds plenty to act on: dropping this one is fine.
@@ -97,12 +99,14 @@ int UseCrashStack() {
 
 }  // namespace
 
-int SigStart(void (*crashRestore)()) {
+int SigStart(void (*crashRestore)(), void (*runEnding)()) {
   crashHook = crashRestore;
+  endingHook = runEnding;
   if (selfPipe[0] < 0 && MakeSelfPipe() != 0) return -1;
   if (UseCrashStack() != 0) return -1;
-  // SA_RESTART: the handlers record and return; the program waits only in
-  // polls beside the self-pipe, which a recorded signal wakes.
+  // SA_RESTART: the handlers record and return; the program waits in polls
+  // beside the self-pipe, which a recorded signal wakes, and in writes to
+  // the terminal, which a signal that ends the run cuts short (runEnding).
   for (int number : kRecorded)
     if (Install(number, RecordSignal, SA_RESTART) != 0) return -1;
   for (int number : kCrashes)

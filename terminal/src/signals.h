@@ -1,15 +1,16 @@
-// Signals for the terminal layer. Handlers do no work: they put the signal
-// number on a self-pipe that the key source, and a write waiting for the
-// terminal, poll. Only crash signals act in the handler, with
+// Signals for the terminal layer. Handlers do little: they put the signal
+// number on a self-pipe that the key source polls. Only crash signals, and
+// the hook of those that end the run, act in the handler, with
 // async-signal-safe calls.
 #pragma once
 
 // Makes the self-pipe and installs the handlers: SIGINT, SIGTERM, SIGHUP,
-// SIGQUIT, SIGTSTP, SIGCONT and SIGWINCH are recorded; SIGSEGV, SIGABRT,
-// SIGBUS, SIGFPE and SIGILL call crashRestore (which must be async-signal-
-// safe) and then take their default course; SIGPIPE is ignored. Returns 0,
-// or -1 on failure.
-int SigStart(void (*crashRestore)());
+// SIGQUIT, SIGTSTP, SIGCONT and SIGWINCH are recorded, those that end the
+// run (SigEndsRun) after calling runEnding; SIGSEGV, SIGABRT, SIGBUS,
+// SIGFPE and SIGILL call crashRestore and then take their default course;
+// SIGPIPE is ignored. Both hooks run inside a handler, so must be
+// async-signal-safe. Returns 0, or -1 on failure.
+int SigStart(void (*crashRestore)(), void (*runEnding)());
 
 // The descriptor to poll for recorded signals; -1 before SigStart.
 int SigPollFd();

@@ -11,8 +11,8 @@
 namespace {
 
 int Ioctl(int fd, unsigned long request, void* argument) { return ::ioctl(fd, request, argument); }
-int Open(const char* path, int flags) { return ::open(path, flags); }
 int FileFlags(int fd) { return ::fcntl(fd, F_GETFL); }
+int SetFileFlags(int fd, int flags) { return ::fcntl(fd, F_SETFL, flags); }
 
 SysCalls sysCalls = SysRealCalls();
 
@@ -27,10 +27,8 @@ SysCalls SysRealCalls() {
                   .tcflush = ::tcflush,
                   .isatty = ::isatty,
                   .ioctl = Ioctl,
-                  .open = Open,
-                  .close = ::close,
                   .fileFlags = FileFlags,
-                  .ttyname_r = ::ttyname_r,
+                  .setFileFlags = SetFileFlags,
                   .fstat = ::fstat};
 }
 
@@ -68,23 +66,17 @@ pid_t SysForegroundGroup(int fd) {
   return PosixRetry([&] { return sysCalls.ioctl(fd, TIOCGPGRP, &group); }) == 0 ? group : -1;
 }
 
-int SysOpen(const char* path, int flags) {
-  return PosixRetry([&] { return sysCalls.open(path, flags); });
-}
-
-// close is made once: after EINTR, Linux has closed the descriptor
-// already, and a second close could close one opened since.
-int SysClose(int fd) { return sysCalls.close(fd); }
-
 int SysFileFlags(int fd) {
   return PosixRetry([&] { return sysCalls.fileFlags(fd); });
 }
 
-int SysTerminalName(int fd, char* name, size_t size) { return sysCalls.ttyname_r(fd, name, size); }
+int SysSetFileFlags(int fd, int flags) {
+  return PosixRetry([&] { return sysCalls.setFileFlags(fd, flags); });
+}
 
 int SysFileStatus(int fd, struct stat* status) { return sysCalls.fstat(fd, status); }
 
-int SysWriteAll(int fd, const void* data, size_t size, const SysWake* wake) {
+int SysWriteAll(int fd, const void* data, size_t size) {
   const char* next = static_cast<const char*>(data);
   while (size > 0) {
     ssize_t written = PosixRetry([&] { return sysCalls.write(fd, next, size); });
@@ -93,14 +85,7 @@ int SysWriteAll(int fd, const void* data, size_t size, const SysWake* wake) {
       size -= static_cast<size_t>(written);
       continue;
     }
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (wake == nullptr) return kSysWriteCut;
-      // The terminal's room, or a signal: whichever comes first.
-      pollfd fds[2] = {{fd, POLLOUT, 0}, {wake->fd, POLLIN, 0}};
-      if (SysPoll(fds, 2, -1) < 0) return -1;
-      if ((fds[1].revents & POLLIN) && wake->giveUp()) return kSysWriteCut;
-      continue;
-    }
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return kSysWriteCut;
     // Zero bytes taken would loop for ever; report it as an I/O error.
     if (written == 0) errno = EIO;
     return -1;

@@ -1,6 +1,6 @@
 // The system calls the terminal layer makes, reached through function
 // pointers so that tests can inject EINTR, short writes and failures.
-// Each call that EINTR can cut short is made again after it, but close.
+// Each call that EINTR can cut short is made again after it.
 #pragma once
 
 #include <poll.h>
@@ -20,10 +20,8 @@ struct SysCalls {
   int (*tcflush)(int fd, int queue);
   int (*isatty)(int fd);
   int (*ioctl)(int fd, unsigned long request, void* argument);
-  int (*open)(const char* path, int flags);
-  int (*close)(int fd);
-  int (*fileFlags)(int fd);  // fcntl F_GETFL
-  int (*ttyname_r)(int fd, char* name, size_t size);
+  int (*fileFlags)(int fd);                // fcntl F_GETFL
+  int (*setFileFlags)(int fd, int flags);  // fcntl F_SETFL
   int (*fstat)(int fd, struct stat* status);
 };
 
@@ -34,23 +32,14 @@ SysCalls SysRealCalls();
 // put its own) and returns those.
 SysCalls SysSetCalls(const SysCalls& calls);
 
-// What a write to a terminal that takes no more waits beside: a descriptor
-// (the self-pipe of the signals) and, each time it is readable, the question
-// whether to give up, which empties it.
-struct SysWake {
-  int fd;
-  bool (*giveUp)();
-};
-
 // SysWriteAll's results besides 0 (all written) and -1 (failed).
 constexpr int kSysWriteCut = 1;
 
 // Writes all size bytes of data to fd, carrying on after EINTR and partial
-// writes. When fd takes no more (EAGAIN), waits until it does with poll
-// beside wake->fd; returns kSysWriteCut, the rest unwritten, once
-// wake->giveUp() says so, or at once when wake is null. Returns 0, or -1
-// with errno set when the descriptor fails or stops taking bytes.
-int SysWriteAll(int fd, const void* data, size_t size, const SysWake* wake);
+// writes. Returns kSysWriteCut, the rest unwritten, when fd takes no more
+// without waiting (EAGAIN, a descriptor made non-blocking); 0; or -1 with
+// errno set when the descriptor fails or stops taking bytes.
+int SysWriteAll(int fd, const void* data, size_t size);
 
 // Reads up to size bytes. Returns what read returns: the byte count, 0 at
 // end of input, -1 with errno.
@@ -67,11 +56,8 @@ int SysWindowSize(int fd, winsize* size);
 // The terminal's foreground process group (TIOCGPGRP), as tcgetpgrp; -1
 // when it cannot be read.
 pid_t SysForegroundGroup(int fd);
-// open without a mode, and close.
-int SysOpen(const char* path, int flags);
-int SysClose(int fd);
 // The descriptor's file status flags (F_GETFL), or -1.
 int SysFileFlags(int fd);
-// The name of the terminal on fd, as ttyname_r: 0, or an error number.
-int SysTerminalName(int fd, char* name, size_t size);
+// Sets them (F_SETFL): 0, or -1.
+int SysSetFileFlags(int fd, int flags);
 int SysFileStatus(int fd, struct stat* status);

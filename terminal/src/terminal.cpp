@@ -14,6 +14,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <string_view>
 
 #include "backend_port.h"
 #include "description.h"
@@ -28,41 +29,59 @@
 
 namespace {
 
-// The one terminal the process runs on.
+// The one terminal the process runs on; the picture goes to standard
+// output.
 struct TermSession {
-  int output;     // the terminal's descriptor that the picture goes to
-  bool utf8;      // the locale's character set is UTF-8
-  termios saved;  // the settings found at start, put back on the way out
-  int columns;    // the terminal's current size
+  int outputFlags;  // standard output's file status flags at start
+  bool utf8;        // the locale's character set is UTF-8
+  termios saved;    // the settings found at start, put back on the way out
+  int columns;      // the terminal's current size
   int rows;
   TerminalDescription description;  // read once at start
   // What gives the terminal back whatever it shows, made at start so that
-  // the crash handler only writes it.
+  // the crash handler only writes it; its last keyboardBackSize bytes give
+  // the keyboard's own setting back, for while the run holds it.
   char* restore;
   size_t restoreSize;
-  // The signal that the run is ending by, 0 for none: no write waits for
-  // the terminal any more.
+  size_t keyboardBackSize;
+  // The keyboard's ask (RenderKeyboardAsk) due with the next frame.
+  std::string_view keyboardDue;
+  // The signal that the run is ending by, 0 for none.
   int endingSignal;
 };
 
 TermSession session;
-// Read by the crash handler, so a type it may safely read.
+// Read by the crash handler, so of a type it may safely read: whether to
+// restore, and whether the terminal holds the keyboard's ask, its own
+// setting saved, to be given back.
 volatile sig_atomic_t crashRestoreArmed = 0;
+volatile sig_atomic_t keyboardAsked = 0;
+// Set while the run has the terminal: a signal that ends the run makes
+// standard output non-blocking then, read by its handler.
+volatile sig_atomic_t cutWritesOnEnd = 0;
 RenderFront front;
 RenderOutput output;
 
-// Whether a signal that ends the run has come: a write waiting for the
-// terminal gives up then.
-bool EndingSignalCame() { return SigEnding() != 0; }
-
-// Sends bytes to the terminal. While the terminal takes no more (frozen,
-// stalled, flow-controlled), waits for it, but only until a signal that ends
-// the run comes; once the run is ending by one, not at all. Returns whether
-// all the bytes went out.
-bool Send(const char* bytes, size_t size) {
-  SysWake wake = {SigPollFd(), EndingSignalCame};
-  return SysWriteAll(session.output, bytes, size, session.endingSignal ? nullptr : &wake) == 0;
+// Runs in the handler of a signal that ends the run: a write that waits
+// for a terminal that takes no more (frozen, stalled, flow-controlled), or
+// is about to, gives up at once, and so does every write after it. The
+// flag is on the description that standard output shares with the shell,
+// so only for the end of the run: the restore puts the flags back.
+void CutWrites() {
+  if (cutWritesOnEnd) fcntl(STDOUT_FILENO, F_SETFL, session.outputFlags | O_NONBLOCK);
 }
+
+// Standard output's flags as they were at start, once the run no longer
+// writes there.
+void UncutWrites() {
+  cutWritesOnEnd = 0;
+  SysSetFileFlags(STDOUT_FILENO, session.outputFlags);
+}
+
+// Sends bytes to the terminal. While the terminal takes no more, the write
+// waits in the system, until a signal that ends the run cuts it short.
+// Returns whether all the bytes went out.
+bool Send(const char* bytes, size_t size) { return SysWriteAll(STDOUT_FILENO, bytes, size) == 0; }
 
 void PutSettingsBack() {
   // Only what the terminal may still need: not the colours a move below the
@@ -70,10 +89,17 @@ void PutSettingsBack() {
   // by a signal on a terminal that takes nothing, what it has not taken of
   // the picture is dropped to make room for the restore.
   RenderRestore(&session.description, &front, &output);
+  std::string_view back = RenderKeyboardBack(&session.description);
+  if (keyboardAsked && output.size + back.size() <= output.capacity) {
+    std::memcpy(output.bytes + output.size, back.data(), back.size());
+    output.size += back.size();
+  }
+  keyboardAsked = 0;
   if (!Send(output.bytes, output.size) && session.endingSignal) {
-    SysFlushQueue(session.output, TCOFLUSH);
+    SysFlushQueue(STDOUT_FILENO, TCOFLUSH);
     Send(output.bytes, output.size);
   }
+  UncutWrites();
   // At once, rather than after the output has drained, which may be never.
   SysSetAttributes(STDOUT_FILENO, TCSANOW, &session.saved);
   // Keys typed after the last read, and late terminal replies, must not
@@ -86,21 +112,23 @@ void PutSettingsBack() {
 // the crash up for longer.
 void CrashRestore() {
   if (!crashRestoreArmed) return;
+  fcntl(STDOUT_FILENO, F_SETFL, session.outputFlags | O_NONBLOCK);
   const char* next = session.restore;
-  size_t left = session.restoreSize;
+  size_t left = session.restoreSize - (keyboardAsked ? 0 : session.keyboardBackSize);
   for (int waits = 0; left > 0 && waits < 10;) {
-    ssize_t written = write(session.output, next, left);
+    ssize_t written = write(STDOUT_FILENO, next, left);
     if (written > 0) {
       next += written;
       left -= static_cast<size_t>(written);
     } else if (written < 0 && (errno == EAGAIN || errno == EINTR)) {
-      pollfd out = {session.output, POLLOUT, 0};
+      pollfd out = {STDOUT_FILENO, POLLOUT, 0};
       poll(&out, 1, 100);
       ++waits;
     } else {
       break;
     }
   }
+  fcntl(STDOUT_FILENO, F_SETFL, session.outputFlags);
   tcsetattr(STDOUT_FILENO, TCSANOW, &session.saved);
   tcflush(STDOUT_FILENO, TCIFLUSH);
 }
@@ -110,23 +138,6 @@ bool SameTerminal(int a, int b) {
   struct stat first, second;
   return SysFileStatus(a, &first) == 0 && SysFileStatus(b, &second) == 0 && S_ISCHR(first.st_mode) &&
          S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev;
-}
-
-// The terminal opened again, non-blocking, for the picture: a wait for it is
-// then a poll that a signal can cut short, and the flag is not set on the
-// description that standard output shares with the shell. Standard output
-// itself where the terminal cannot be opened by its name.
-int OpenOutput() {
-  char name[256];
-  if (SysTerminalName(STDOUT_FILENO, name, sizeof name) != 0) return STDOUT_FILENO;
-  int fd = SysOpen(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return STDOUT_FILENO;
-  if (!SameTerminal(fd, STDOUT_FILENO)) {
-    SysClose(fd);
-    return STDOUT_FILENO;
-  }
-  fd = PosixAboveStandard(fd);
-  return fd < 0 ? STDOUT_FILENO : fd;
 }
 
 // A size from the environment: a whole number from 1 up, else 0.
@@ -180,7 +191,11 @@ bool EnterRawMode() {
   // Each read returns as soon as one byte is there, with no timer.
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  return SysSetAttributes(STDOUT_FILENO, TCSANOW, &raw) == 0;
+  if (SysSetAttributes(STDOUT_FILENO, TCSANOW, &raw) != 0) return false;
+  // From here the writes are the run's; one that came before cuts them.
+  cutWritesOnEnd = 1;
+  if (SigEnding()) CutWrites();
+  return true;
 }
 
 // The restore bytes written and the saved settings put back. Under a
@@ -207,18 +222,29 @@ bool MakeRoom() {
                      &output))
     return false;
   RenderRestore(&session.description, nullptr, &output);
-  session.restore = new (std::nothrow) char[output.size + 1];
+  std::string_view back = RenderKeyboardBack(&session.description);
+  session.restore = new (std::nothrow) char[output.size + back.size() + 1];
   if (!session.restore) return false;
   std::memcpy(session.restore, output.bytes, output.size);
-  session.restoreSize = output.size;
+  std::memcpy(session.restore + output.size, back.data(), back.size());
+  session.restoreSize = output.size + back.size();
+  session.keyboardBackSize = back.size();
   return true;
 }
 
 bool CatchSignals() {
   session.endingSignal = 0;
-  if (SigStart(CrashRestore) != 0) return false;
-  session.output = OpenOutput();
+  session.outputFlags = SysFileFlags(STDOUT_FILENO);
+  if (session.outputFlags < 0 || SigStart(CrashRestore, CutWrites) != 0) return false;
   RenderInvalidate(&front);
+  return true;
+}
+
+// Alt as Escape for the run, on a terminal that takes xterm's private
+// modes: asked with the first frame, given back by the restore that raw
+// mode's undo sends (and by the crash's).
+bool AskKeyboard() {
+  session.keyboardDue = RenderKeyboardAsk(&session.description, true);
   return true;
 }
 
@@ -256,6 +282,8 @@ int Suspend() {
   if (int ending = SigEnding()) return ending;
   SigStopSelf();
   EnterRawMode();
+  // The restore gave the keyboard back: the shell's setting is saved again.
+  session.keyboardDue = RenderKeyboardAsk(&session.description, true);
   return 0;
 }
 
@@ -267,8 +295,10 @@ PortWaited TakeSignals(PortInput* input) {
       if (int ending = Suspend()) return EndBy(ending, input);
     } else if (number == SIGCONT) {
       // Continued after a stop we didn't arrange: the shell may have reset
-      // the terminal meanwhile.
+      // the terminal meanwhile. The saved keyboard setting is still the
+      // shell's: the run's is only set again.
       EnterRawMode();
+      if (keyboardAsked) session.keyboardDue = RenderKeyboardAsk(&session.description, false);
     }
     // After a stop or a resize, the size is read again and all is drawn.
     RenderInvalidate(&front);
@@ -295,6 +325,7 @@ PortWaited ReadInput(PortInput* input) {
 }  // namespace
 
 const char kPortScreenName[] = "a terminal";
+const char kPortThisScreen[] = "this terminal";
 
 const char* PortCheck(int* columns, int* rows) {
   if (!SysIsTerminal(STDOUT_FILENO)) return "standard output is not a terminal";
@@ -303,7 +334,7 @@ const char* PortCheck(int* columns, int* rows) {
   // terminal would echo there, a line at a time.
   if (!SameTerminal(STDIN_FILENO, STDOUT_FILENO)) return "standard input and standard output are different terminals";
   const char* type = std::getenv("TERM");
-  session.description = TermReadDescription(type);
+  session.description = TermReadDescription(type, std::getenv("COLORTERM"));
   // NO_COLOR set and not empty: the user asks for no colour at all.
   const char* noColour = std::getenv("NO_COLOR");
   if (noColour && *noColour) DescDropColours(&session.description);
@@ -324,6 +355,7 @@ const PortSetting kPortSettings[] = {
     {"not enough memory", MakeRoom, nullptr},
     {"cannot set up signal handling", CatchSignals, nullptr},
     {"cannot set the terminal to raw mode", EnterRawMode, LeaveRawMode},
+    {nullptr, AskKeyboard, nullptr},
     {nullptr, ArmCrashRestore, LeavePicture},
 };
 const int kPortSettingCount = static_cast<int>(std::size(kPortSettings));
@@ -341,6 +373,11 @@ void PortSize(int* columns, int* rows) {
 
 bool PortDraw(const DeviceScreen& grid, const char* notice, int bells) {
   RenderTarget target{session.columns, session.rows, session.utf8, &session.description};
+  target.lead = session.keyboardDue;
+  if (!session.keyboardDue.empty()) {
+    keyboardAsked = 1;
+    session.keyboardDue = {};
+  }
   if (notice)
     RenderNotice(notice, bells, &front, target, &output);
   else
@@ -372,6 +409,9 @@ void PortExit(int status) {
   }
   std::exit(status);  // only if the signal did not end the process
 }
+
+// The terminal stays open after the run, whatever ran it.
+void PortHoldScreen() {}
 
 // POSIX writes the rows as they are.
 void PortRowsOutput() {}

@@ -29,4 +29,7 @@ TermEntryCalls TermSetEntryCalls(const TermEntryCalls& calls);
 // the database does not hold gives the built-in dialect; one it holds but
 // the library refuses, or one without cup, gives placesCursor false. Reads
 // the database at most once and keeps nothing of the library loaded.
-TerminalDescription TermReadDescription(const char* name);
+// colourTerm is the environment's COLORTERM (null: unset), which says
+// whether the terminal takes direct colour where its entry does not
+// (DescFromEntry).
+TerminalDescription TermReadDescription(const char* name, const char* colourTerm = nullptr);

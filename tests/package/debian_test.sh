@@ -14,58 +14,11 @@ set -euo pipefail
 build=$1 version=$2 source=$3
 . "$(dirname "$0")/common.sh"
 
-# chroot_unusable: why no chroot can be made here, or nothing when one can.
-chroot_unusable() {
-  if [[ $(id -u) != 0 ]]; then
-    echo "not root"
-  elif ! command -v debootstrap >/dev/null || ! command -v autopkgtest >/dev/null; then
-    echo "no debootstrap or autopkgtest"
-  elif ! unshare --mount true 2>/dev/null; then
-    echo "no mount namespace"
-  fi
-}
-why_no_chroot=$(chroot_unusable)
-# The chroot's mounts are made in a mount namespace of the test's own, so
-# that none outlives it, whatever ends it.
-if [[ -z $why_no_chroot && -z ${PICK6_PACKAGE_NAMESPACE-} ]]; then
-  PICK6_PACKAGE_NAMESPACE=1 exec unshare --mount --propagation private "$0" "$@"
-fi
-
+why_no_chroot=$(chroot_unusable autopkgtest)
+[[ -n $why_no_chroot ]] || enter_namespace "$@"
 work_in "$build"
 arch=$(dpkg --print-architecture)
 jobs=$(nproc)
-
-# The archive that apt uses here, for bookworm: the first URI of a deb
-# source whose suites hold bookworm, in one-line or deb822 form.
-mirror() {
-  local file
-  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [[ -f $file ]] || continue
-    awk '$1 == "deb" { sub(/^deb +(\[[^]]*\] +)?/, ""); if ($2 == "bookworm") { print $1; exit } }' "$file"
-  done
-  for file in /etc/apt/sources.list.d/*.sources; do
-    [[ -f $file ]] || continue
-    awk 'BEGIN { RS = ""; FS = "\n" }
-      {
-        deb = 0; uri = ""; suite = 0
-        for (i = 1; i <= NF; i++) {
-          if ($i ~ /^Types:/ && (" " $i " ") ~ / deb /) deb = 1
-          if ($i ~ /^URIs:/) { split($i, words, " "); uri = words[2] }
-          if ($i ~ /^Suites:/ && (" " $i " ") ~ / bookworm /) suite = 1
-        }
-        if (deb && suite && uri != "") { print uri; exit }
-      }' "$file"
-  done
-}
-
-root=$work/chroot
-unmount_chroot() {
-  if [[ -d $root ]]; then
-    umount -R "$root/dev" 2>/dev/null || true
-    umount "$root/proc" 2>/dev/null || true
-  fi
-}
-cleanup_hooks+=(unmount_chroot)
 
 # die MESSAGE: a failure that ends the test.
 die() {
@@ -73,39 +26,16 @@ die() {
   finish "the source package"
 }
 
-# in_chroot COMMAND...: as root in the chroot; as_builder COMMAND...: as an
-# ordinary user there, in its home (builder, $builder its uid:gid).
-in_chroot() {
-  chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
-}
-as_builder() {
-  chroot --userspec="$builder" "$root" env -i PATH=/usr/bin:/bin HOME=/home/builder LC_ALL=C.UTF-8 \
-    sh -c 'cd "$HOME" && exec "$@"' sh "$@"
-}
-
-# make_chroot: a minimal bookworm (debootstrap's buildd variant: the
-# essential packages and build-essential) with pick6's Build-Depends and a
-# user to build as, and the tree copied into its home. Fails, saying why in
-# why_no_chroot, where the chroot cannot be made; ends the test where what
-# is made does not work. It runs as a condition, where set -e does not
-# hold: each step says how it fails.
-make_chroot() {
-  local archive
-  archive=$(mirror | head -n 1)
-  if [[ -z $archive ]]; then
-    why_no_chroot="no bookworm archive in apt's sources"
-    return 1
-  fi
-  echo "chroot: debootstrap bookworm from $archive"
-  if ! debootstrap --variant=buildd bookworm "$root" "$archive" >"$work/debootstrap.log" 2>&1; then
-    why_no_chroot="debootstrap failed: $(tail -n 3 "$work/debootstrap.log" | tr '\n' ' ')"
-    return 1
-  fi
-  mount -t proc proc "$root/proc" || die "cannot mount /proc in the chroot"
-  # The autopkgtests' tmux session needs pseudo-terminals.
-  mount --rbind /dev "$root/dev" || die "cannot mount /dev in the chroot"
-  in_chroot useradd --create-home builder || die "cannot add the chroot's user"
-  builder=$(in_chroot id -u builder):$(in_chroot id -g builder) || die "no uid for the chroot's user"
+# make_build_chroot: debootstrap's buildd variant (the essential packages
+# and build-essential) with pick6's Build-Depends and a user to build as,
+# builder, and the tree copied into its home; no pseudo-terminals, as on a
+# build machine that has none. Fails, saying why in why_no_chroot, where
+# the chroot cannot be made; ends the test where what is made does not
+# work. It runs as a condition, where set -e does not hold: each step says
+# how it fails.
+make_build_chroot() {
+  make_chroot buildd || return 1
+  add_chroot_user builder || die "cannot add the chroot's user"
   copy_tree "$source" "$root/home/builder/pick6" || die "cannot copy the tree into the chroot"
   if ! in_chroot sh -c 'cd /home/builder/pick6 && apt-get update -q && apt-get build-dep -y -q ./' \
     >"$work/build-dep.log" 2>&1; then
@@ -123,7 +53,7 @@ build_package() {
   shift 2
   local command=(env "DEB_BUILD_OPTIONS=$options" dpkg-buildpackage -us -uc "$@")
   if [[ -z $why_no_chroot ]]; then
-    as_builder sh -c 'cd "$1" && shift && exec "$@"' sh "${dir#"$root/home/builder/"}" "${command[@]}"
+    as_user sh -c 'cd "$1" && shift && exec "$@"' sh "${dir#"$root/home/builder/"}" "${command[@]}"
   else
     (cd "$dir" && "${command[@]}")
   fi >"$dir/../build.log" 2>&1 || {
@@ -132,7 +62,7 @@ build_package() {
   }
 }
 
-if [[ -z $why_no_chroot ]] && make_chroot; then
+if [[ -z $why_no_chroot ]] && make_build_chroot; then
   tree=$root/home/builder/pick6
 else
   echo "no chroot ($why_no_chroot): the package is built on this machine, and the autopkgtests are not run"
@@ -142,7 +72,7 @@ fi
 out=$(dirname "$tree")
 variant=$out/variant/pick6
 copy_tree "$source" "$variant"
-[[ -n $why_no_chroot ]] || chown -R "$builder" "$out"
+[[ -n $why_no_chroot ]] || chown -R "$chroot_ids" "$out"
 
 build_package "$tree" "parallel=$jobs"
 echo "built after $SECONDS s"
@@ -154,12 +84,14 @@ for file in "$changes" "$deb" "$dbgsym" "$out/pick6_$version.dsc"; do
 done
 ((failures == 0)) || die "dpkg-buildpackage made no source and binary packages"
 
-# The unit tests ran, and only those a build machine can run.
+# The unit tests ran, and only those a build machine can run: none with a
+# needs- label (ctest's summary names the labels of the tests it ran), and
+# in the chroot, which has no pseudo-terminals, none that opens one.
 log=$out/build.log
 grep -qE '^100% tests passed, 0 tests failed out of [1-9]' "$log" || fail "the unit tests did not pass in the build"
-if grep -E 'Test +#' "$log" | grep -E '(walls_|TerminalSession\.)' >/dev/null; then
-  fail "the build ran tests that need the tree or a terminal"
-fi
+labels=$(sed -n '/^Label Time Summary:/,/^$/p' "$log")
+[[ $labels == *unit* ]] || fail "the build's tests had no label unit: ${labels:-no label summary}"
+[[ $labels != *needs-* ]] || fail "the build ran tests that need a terminal, tmux or the built tree: $labels"
 
 lintian_clean "$changes"
 check_contents "$deb"
@@ -179,9 +111,11 @@ id=$(readelf -n "$binary" | awk '/Build ID:/ {print $3}')
 [[ $(dpkg-deb -c "$dbgsym") == *"/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"* ]] ||
   fail "pick6-dbgsym holds no debug information for build-id $id"
 
-# The autopkgtests, against the package installed in the chroot; the
-# testbed's scratch directories are made under TMPDIR there.
+# The autopkgtests, against the package installed in the chroot, with
+# pseudo-terminals for the tmux session; the testbed's scratch directories
+# are made under TMPDIR there.
 if [[ -z $why_no_chroot ]]; then
+  mount_ptys || die "cannot mount a devpts in the chroot"
   mkdir -p "$root$TMPDIR"
   if autopkgtest --output-dir "$work/autopkgtest" "$changes" -- chroot "$root" >"$work/autopkgtest.log" 2>&1; then
     # The summary, after the tests' own output.

@@ -2,10 +2,10 @@
 # The same bytes whoever builds: `make package` in a copy of the tree at a
 # plain path under umask 022, and in one at a path with a space under umask
 # 002, give the same .deb. Then, in the second copy: `make install` under
-# umask 077 installs with the modes a package needs, and `make uninstall`
-# removes what it installed and the directories it made; `prefix=` is
-# PREFIX=; DEB_BUILD_OPTIONS=noopt compiles without optimisation. And the
-# front door: a configure that fails leaves no build directory behind, and
+# umask 077 installs with the modes a package needs, and `make uninstall`,
+# after a second install, removes what they installed and the directories
+# the first made; `prefix=` is PREFIX=; DEB_BUILD_OPTIONS=noopt compiles
+# without optimisation. And the front door: a configure that fails leaves no build directory behind, and
 # a missing cmake or ninja is named with its Debian package before anything
 # runs.
 #   tests/package/reproducible_test.sh BUILD_DIR VERSION SOURCE_DIR
@@ -46,7 +46,10 @@ odd=$(cd "$stage/opt/p6" && find bin share/doc share/man/man1 \( -type d ! -perm
 [[ -z $odd ]] || fail "installed under umask 077 with other modes: $odd"
 
 # make uninstall removes the files and the directories that install made,
-# and nothing that was there before.
+# and nothing that was there before, after an install over the first one
+# too (which makes no directory).
+"$make" -C "$spaced" install prefix=/opt/p6 DESTDIR="$stage" >>"$work/install.log" 2>&1 ||
+  fail "make install again: $(tail -n 20 "$work/install.log")"
 "$make" -C "$spaced" uninstall DESTDIR="$stage" >"$work/uninstall.log" 2>&1 || fail "make uninstall: $(tail -n 20 "$work/uninstall.log")"
 after=$(cd "$stage" && find . | sort)
 [[ $after == "$before" ]] || fail "after make uninstall the stage holds:

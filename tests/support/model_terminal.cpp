@@ -40,7 +40,8 @@ enum class ModelOp {
   kInsertCell,
   kInsertCells,  // a: count
   kBell,
-  kNothing,  // what sgr0 and the like hold beside their SGR: a character set designated or shifted
+  kNothing,  // what sgr0 and the like hold beside their SGR (a character set designated or shifted), and the
+             // keyboard's modes
 };
 
 struct ModelAction {
@@ -252,6 +253,10 @@ std::shared_ptr<const ModelTable> BuildTable(const ModelEntry& entry, int column
   fixed("smir", {ModelOp::kInsertOn});
   fixed("rmir", {ModelOp::kInsertOff});
   fixed("ich1", {ModelOp::kInsertCell});
+  // A terminal with xterm's meta mode takes xterm's keyboard modes, which
+  // show nothing: Alt as Escape (1036) saved, set and restored.
+  if (Unpadded(format("smm").c_str()) == "\x1b[?1034h")
+    for (const char* mode : {"\x1b[?1036s", "\x1b[?1036h", "\x1b[?1036r"}) table->Add(mode, {ModelOp::kNothing});
   if (!format("cup").empty())
     for (int row = 0; row < rows; ++row)
       for (int column = 0; column < columns; ++column)
@@ -703,7 +708,7 @@ std::string Expanded(const std::string& format, int a, int b) {
 const char* const kEntryStrings[] = {"cup",   "hpa",   "vpa",   "cuf",  "cub",  "cuu", "cud",   "cuf1",  "cub1",
                                      "cuu1",  "cud1",  "cr",    "home", "ri",   "ind", "setaf", "setab", "op",
                                      "sgr0",  "bold",  "blink", "el",   "ed",   "ech", "clear", "rmam",  "smam",
-                                     "civis", "cnorm", "smir",  "rmir", "ich1", "ich", "bel"};
+                                     "civis", "cnorm", "smir",  "rmir", "ich1", "ich", "bel",   "smm"};
 
 }  // namespace
 

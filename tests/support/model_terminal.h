@@ -9,8 +9,10 @@
 // forms, cr, home, ri, setaf, setab (for the sixteen colours as ANSI
 // numbers; with direct colour, as ModelDirectColour tells, the PC
 // palette's sixteen as RGB values), op, sgr0, bold, blink, el, ed, ech,
-// clear, rmam, smam, civis, cnorm, smir, rmir, ich1, ich; BEL; and LF where the
-// entry's cud1 or ind is LF. One more form, as ECMA-48 allows: ESC [ P m
+// clear, rmam, smam, civis, cnorm, smir, rmir, ich1, ich; BEL; LF where the
+// entry's cud1 or ind is LF; and where its smm is xterm's ESC [ ? 1034 h,
+// xterm's save, set and restore of Alt as Escape (ESC [ ? 1036 s, h, r),
+// which show nothing. One more form, as ECMA-48 allows: ESC [ P m
 // whose parameter list P splits into the lists of the entry's plain SGR
 // strings (those that are exactly ESC [ params m; ESC [ m counts as the
 // parameter 0), applied in order; of sgr0, op, bold and blink made of an

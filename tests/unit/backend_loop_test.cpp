@@ -97,6 +97,7 @@ void GiveBack(int index) { fake.log.push_back("give back " + std::to_string(inde
 // ---- The fake port
 
 const char kPortScreenName[] = "a fake screen";
+const char kPortThisScreen[] = "this fake screen";
 
 const char* PortCheck(int* columns, int* rows) {
   fake.log.push_back("check");
@@ -147,6 +148,7 @@ PortWaited PortWait(int timeoutMs, PortInput* input) {
 
 void PortExit(int status) { throw Exited{status}; }
 
+void PortHoldScreen() {}
 void PortRowsOutput() {}
 bool PortReaderGone(int) { return false; }
 const char* PortTimeZone() { return nullptr; }
@@ -192,7 +194,7 @@ class BackendLoop : public ::testing::Test {
 
   // The notice on a screen of columns x rows, with bells.
   static std::string Notice(int columns, int rows, int bells = 0) {
-    return "pick6 needs 80 x 25; this terminal is " + std::to_string(columns) + " x " + std::to_string(rows) +
+    return "pick6 needs 80 x 25; this fake screen is " + std::to_string(columns) + " x " + std::to_string(rows) +
            ", bells " + std::to_string(bells);
   }
 };

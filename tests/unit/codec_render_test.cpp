@@ -19,6 +19,7 @@
 #include "model_terminal.h"
 #include "params.h"
 #include "render.h"
+#include "render_move.h"
 
 namespace {
 
@@ -436,6 +437,36 @@ TEST_F(Render, SessionLikeFramesAlwaysShowTheGrid) {
 }
 
 // Entries of the forms the common ones lack, read on the model terminal.
+// A move's cost, counted from its format where that is of the common form,
+// is the length of its expansion, for every parameter a frame can ask, on
+// entries of every form: %i or not, %i after a parameter, a parameter
+// twice, padding, a code beyond the common form.
+TEST_F(Render, MoveCostsAreTheExpansionsLengths) {
+  std::vector<TerminalDescription> descriptions = {DescBuiltIn()};
+  for (const std::string& name : kTerminals)
+    if (std::optional<ModelEntry> entry = name == "built-in" ? std::nullopt : ModelEntryFromDatabase(name))
+      descriptions.push_back(model_render::DescriptionOf(*entry));
+  ModelEntry odd = model_render::BuiltInEntry();
+  odd.strings["cup"] = "\x1b[%p1%d;%p2%dH";
+  odd.strings["hpa"] = "\x1b[%p1%d%iG";
+  odd.strings["vpa"] = "\x1b[%i%p1%d;%p1%dd$<5>";
+  odd.strings["cuf"] = "\x1b[%p1%{1}%+%dC";
+  odd.strings["ech"] = "%p1%dX%p2%d";
+  descriptions.push_back(model_render::DescriptionOf(odd));
+  for (const TerminalDescription& d : descriptions) {
+    ASSERT_TRUE(RenderMoveReserve(d.moveLimit));
+    RenderMoveCacheFor(d);
+    for (int capability = kDescCup; capability <= kDescIch; ++capability)
+      for (int p1 : {0, 1, 8, 9, 10, 79, 98, 99, 100, 254, 255, 256, 1000})
+        for (int p2 : {0, 9, 99, 255, 300}) {
+          if (capability != kDescCup && p2 != 0) continue;
+          ASSERT_EQ(RenderMoveCost(d, capability, p1, p2), RenderMoveExpansion(d, capability, p1, p2).size())
+              << DescCapabilityName(static_cast<DescCapability>(capability)) << " " << p1 << " " << p2 << ": "
+              << ::testing::PrintToString(DescFormatText(d, capability));
+        }
+  }
+}
+
 TEST_F(Render, EntriesOfEveryLengthAndForm) {
   std::optional<ModelEntry> xterm = ModelEntryFromDatabase("xterm-256color");
   if (!xterm) GTEST_SKIP() << "the database lacks xterm-256color";

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "backend.h"
@@ -127,11 +128,14 @@ void Replace(Call SysCalls::*call, Call replacement) {
   SysSetCalls(calls);
 }
 
-// What a child run on a pty left: what it wrote to the terminal, and
-// whether the terminal's settings afterwards are those from before.
+// What a child run on a pty left: what it wrote to the terminal, whether
+// the terminal's settings afterwards are those from before, and whether
+// the description the child's standard output shared with us blocks as
+// before (a shell's would).
 struct PtyRun {
   std::string shown;
   bool settingsKept;
+  bool blocks;
 };
 
 // Runs child (which must end the process) on a fresh pty of columns x rows,
@@ -151,7 +155,7 @@ PtyRun RunOnPty(int columns, int rows, Child child, Ends ends, const std::string
       ends, message);
   termios after;
   tcgetattr(pty.slave, &after);
-  PtyRun run{Drain(pty.master), SameSettings(before, after)};
+  PtyRun run{Drain(pty.master), SameSettings(before, after), (fcntl(pty.slave, F_GETFL) & O_NONBLOCK) == 0};
   close(pty.master);
   close(pty.slave);
   return run;
@@ -205,6 +209,7 @@ TEST_F(TerminalSession, SignalsEndTheRunByThemselvesWithTheTerminalRestored) {
         },
         ::testing::KilledBySignal(number));
     EXPECT_TRUE(run.settingsKept);
+    EXPECT_TRUE(run.blocks) << "standard output left non-blocking";
     EXPECT_THAT(run.shown, EndsWith(kRestore));
   }
 }
@@ -251,6 +256,7 @@ TEST_F(TerminalSession, ASignalEndsTheRunWhileTheTerminalTakesNothing) {
       },
       ::testing::KilledBySignal(SIGTERM));
   EXPECT_TRUE(run.settingsKept);
+  EXPECT_TRUE(run.blocks) << "standard output left non-blocking";
   EXPECT_THAT(run.shown, EndsWith(kRestore));
 }
 
@@ -330,6 +336,7 @@ TEST_F(TerminalSession, CrashRestoresTheTerminalThenTakesItsCourse) {
         },
         ::testing::KilledBySignal(SIGSEGV));
     EXPECT_TRUE(run.settingsKept);
+    EXPECT_TRUE(run.blocks) << "standard output left non-blocking";
     EXPECT_THAT(run.shown, EndsWith(kRestore));
   }
 }
@@ -394,8 +401,9 @@ TEST_F(TerminalSession, PersistentReadErrorsFailReadsThenEndTheProgram) {
 }
 
 // A database that holds every name, each an xterm's entry, or an entry
-// without cup.
+// without cup; with or without xterm's meta mode.
 bool fakeHasCup = true;
+bool fakeHasMeta = false;
 TermEntryLookup FakeFound(const char*) { return kTermEntryFound; }
 int FakeNumber(const char* capability) { return std::strcmp(capability, "colors") == 0 ? 8 : -1; }
 int FakeFlag(const char* capability) {
@@ -408,6 +416,7 @@ const char* FakeString(const char* capability) {
       {"cnorm", "\x1b[?12l\x1b[?25h"}, {"sgr0", "\x1b(B\x1b[m"},   {"op", "\x1b[39;49m"}, {"setaf", "\x1b[3%p1%dm"},
       {"setab", "\x1b[4%p1%dm"}};
   if (!fakeHasCup && std::strcmp(capability, "cup") == 0) return nullptr;
+  if (fakeHasMeta && std::strcmp(capability, "smm") == 0) return "\x1b[?1034h";
   for (auto [name, value] : kStrings)
     if (std::strcmp(capability, name) == 0) return value;
   return nullptr;
@@ -415,9 +424,10 @@ const char* FakeString(const char* capability) {
 void FakeUnload() {}
 
 // In the child: TERM names an entry of the fake database.
-void UseFakeDatabase(bool hasCup) {
+void UseFakeDatabase(bool hasCup, bool hasMeta = false) {
   setenv("TERM", "pick6-test", 1);
   fakeHasCup = hasCup;
+  fakeHasMeta = hasMeta;
   TermSetEntryCalls(TermEntryCalls{FakeFound, FakeFlag, FakeNumber, FakeString, FakeUnload});
 }
 
@@ -443,6 +453,96 @@ TEST_F(TerminalSession, TheDescriptionShapesTheOutputAndTheRestore) {
     // sgr0 gives the default colours already; the cursor is known to be
     // shown only after a whole frame.
     EXPECT_THAT(run.shown, EndsWith(crash ? "\x1b(B\x1b[m\x1b[?12l\x1b[?25h\x1b[?7h" : "\x1b(B\x1b[m\x1b[?7h"));
+  }
+}
+
+// The times text occurs in shown.
+int Count(const std::string& shown, const std::string& text) {
+  int count = 0;
+  for (size_t at = shown.find(text); at != std::string::npos; at = shown.find(text, at + 1)) ++count;
+  return count;
+}
+
+// In the child: the terminal hangs up, which the next key read ends the
+// run at.
+[[noreturn]] void HangUp() {
+  Replace(&SysCalls::read, HungUpRead);
+  Replace(&SysCalls::poll, HungUpPoll);
+  DeviceKey key;
+  DevKbdCharIn(&key);
+  std::_Exit(14);
+}
+
+// A poll that types y at its first call: after the return from a stop,
+// whose restore drops what was typed before.
+int TypeOncePoll(pollfd* fds, nfds_t count, int timeoutMs) {
+  static bool typed = false;
+  if (!typed) Type("y");
+  typed = true;
+  return ::poll(fds, count, timeoutMs);
+}
+
+// In the child: a key read, typed once the loop waits again (after a stop,
+// whose restore drops what was typed before), then the hang-up.
+[[noreturn]] void AKeyThenHangUp() {
+  Replace(&SysCalls::poll, TypeOncePoll);
+  if (!ReadsKey('y', 0)) std::_Exit(15);
+  HangUp();
+}
+
+// On a terminal that takes xterm's private modes, Alt sends Escape for the
+// run: the terminal's own setting saved and the run's set with the first
+// frame, and the saved one put back after the restore on every way out;
+// after Ctrl-Z saved again, after a stop from outside only set again.
+TEST_F(TerminalSession, AltSendsEscapeForTheRunAndTheTerminalsOwnComesBackOnEveryWayOut) {
+  constexpr char kAsk[] = "\x1b[?1036s\x1b[?1036h";
+  constexpr char kBack[] = "\x1b[?1036r";
+  struct Way {
+    const char* name;
+    int raised;  // the signal raised first, or 0
+    void (*then)();
+    std::function<bool(int)> ends;
+    int asks;  // the terminal's own setting saved, and given back, so often
+    int sets;  // the run's set so often
+  } ways[] = {
+      {"end of input", 0, HangUp, ExitedWithCode(1), 1, 1},
+      {"restored, as by Q", 0,
+       [] {
+         BackendRestore();
+         std::_Exit(12);
+       },
+       ExitedWithCode(12), 1, 1},
+      {"SIGINT", SIGINT, HangUp, ::testing::KilledBySignal(SIGINT), 1, 1},
+      {"SIGTERM", SIGTERM, HangUp, ::testing::KilledBySignal(SIGTERM), 1, 1},
+      {"SIGHUP", SIGHUP, HangUp, ::testing::KilledBySignal(SIGHUP), 1, 1},
+      {"SIGQUIT", SIGQUIT, HangUp, ::testing::KilledBySignal(SIGQUIT), 1, 1},
+      {"a crash", SIGSEGV, HangUp, ::testing::KilledBySignal(SIGSEGV), 1, 1},
+      // The child's process group is orphaned: the stop itself is
+      // discarded, the way there and back taken.
+      {"Ctrl-Z and fg", SIGTSTP, AKeyThenHangUp, ExitedWithCode(1), 2, 2},
+      {"a stop from outside, continued", SIGCONT, AKeyThenHangUp, ExitedWithCode(1), 1, 2},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    PtyRun run = RunOnPty(
+        80, 25,
+        [&way] {
+          UseFakeDatabase(true, true);
+          alarm(10);  // dies by SIGALRM rather than wait for ever
+          if (BackendStart(nullptr) != 0) std::_Exit(10);
+          Type("x");
+          if (!ReadsKey('x', 0)) std::_Exit(11);
+          if (way.raised) raise(way.raised);
+          way.then();
+        },
+        way.ends);
+    EXPECT_TRUE(run.settingsKept);
+    EXPECT_TRUE(run.blocks) << "standard output left non-blocking";
+    EXPECT_THAT(run.shown, StartsWith(kAsk));
+    EXPECT_THAT(run.shown, EndsWith(std::string("\x1b[?7h") + kBack)) << "given back after the restore";
+    EXPECT_EQ(Count(run.shown, "\x1b[?1036s"), way.asks);
+    EXPECT_EQ(Count(run.shown, kBack), way.asks);
+    EXPECT_EQ(Count(run.shown, "\x1b[?1036h"), way.sets);
   }
 }
 

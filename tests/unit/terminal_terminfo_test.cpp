@@ -307,6 +307,22 @@ TEST_F(TerminalDescriptionRead, DirectColourSendsThePalettesRgbValues) {
   }
 }
 
+// COLORTERM, as the terminal layer reads it from the environment, gives
+// direct colour on xterm's colour strings where it says truecolor or 24bit.
+TEST_F(TerminalDescriptionRead, ColortermTruecolorOrTwentyFourBitGivesDirectColour) {
+  entry = Xterm();
+  for (const char* colourTerm : {"truecolor", "24bit"}) {
+    TerminalDescription d = TermReadDescription("xterm-test", colourTerm);
+    EXPECT_TRUE(d.directColour) << colourTerm;
+    EXPECT_EQ(Background(d, 4), "\x1b[48;2;0;0;170m") << colourTerm;
+  }
+  for (const char* colourTerm : {static_cast<const char*>(nullptr), "", "yes", "256"}) {
+    TerminalDescription d = TermReadDescription("xterm-test", colourTerm);
+    EXPECT_FALSE(d.directColour) << (colourTerm ? colourTerm : "unset");
+    EXPECT_EQ(Background(d, 4), "\x1b[44m");
+  }
+}
+
 // Whether sgr0 also gives the default colours, which op then need not.
 TEST_F(TerminalDescriptionRead, Sgr0ResetsTheColoursWhereItHoldsSgr0) {
   struct Case {
@@ -394,6 +410,39 @@ TEST(TerminalDescriptionDatabase, ReadsTheEntriesPick6MeetsMost) {
   EXPECT_FALSE(dumb.placesCursor);
 
   EXPECT_FALSE(TermReadDescription("pick6-no-such-terminal").known);
+}
+
+}  // namespace
+
+// Here at the end: it defines every capability's name (lines, ...) as a macro.
+#include <term.h>
+
+namespace {
+
+// The real routines read each string the description asks for as tigetstr
+// gives it (through term.h's names for the known ones), on every entry of
+// ncurses-base, cancelled strings included (xterm-r6's, screen's).
+TEST(TerminalDescriptionDatabase, StringsAreTheLibrarysOwn) {
+  TermEntryCalls real = TermSetEntryCalls(TermEntryCalls{});
+  TermSetEntryCalls(real);
+  const char* names[] = {"cup",   "hpa",   "vpa",   "cuf",  "cub",   "cuu",  "cud",  "ech",   "ich",
+                         "setaf", "setab", "cr",    "home", "ri",    "ind",  "cuf1", "cub1",  "cuu1",
+                         "cud1",  "sgr0",  "op",    "bold", "blink", "el",   "ed",   "clear", "rmam",
+                         "smam",  "civis", "cnorm", "smir", "rmir",  "ich1", "smm",  "rmm",   "kf1"};
+  for (const char* terminal : {"xterm-256color", "xterm-r6", "screen", "screen-256color", "linux", "vt100", "vt52",
+                               "ansi", "dumb", "tmux-256color", "rxvt-unicode-256color"}) {
+    if (real.load(terminal) != kTermEntryFound) continue;
+    for (const char* name : names) {
+      const char* library = tigetstr(name);
+      if (library == reinterpret_cast<const char*>(-1)) library = nullptr;
+      const char* read = real.string(name);
+      EXPECT_EQ(read == nullptr, library == nullptr) << terminal << " " << name;
+      if (read && library) {
+        EXPECT_STREQ(read, library) << terminal << " " << name;
+      }
+    }
+    real.unload();
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <ctime>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -77,12 +78,16 @@ const std::string kAfterWine =
 
 // pick6.exe's command line after `before` (a command that runs the words
 // after it, as faketime does), or that of a copy of it in the test's
-// directory named `copy`.
-std::string WineCommand(const std::string& arguments, const std::string& before = "", const std::string& copy = "") {
+// directory named `copy`. Started as from a shell, in the console of a
+// parent that stands in for cmd.exe (console_parent); `alone`, as a
+// double-click starts it, the only process of its console.
+std::string WineCommand(const std::string& arguments, const std::string& before = "", const std::string& copy = "",
+                        bool alone = false) {
   std::string program = ShellQuote(PICK6_WINDOWS_EXE);
   std::string copying = copy.empty() ? "" : "cp " + program + " " + copy + " && ";
-  return kBeforeWine + copying + before + ShellQuote(PICK6_WINE64) + " " + (copy.empty() ? program : copy) + " " +
-         arguments + kAfterWine;
+  std::string parent = alone ? "" : ShellQuote(PICK6_CONSOLE_PARENT_EXE) + " ";
+  return kBeforeWine + copying + before + ShellQuote(PICK6_WINE64) + " " + parent + (copy.empty() ? program : copy) +
+         " " + arguments + kAfterWine;
 }
 
 // Wine's console puts the pane's terminal in raw mode a moment after it has
@@ -222,7 +227,7 @@ TEST(WineResize, ASmallerWindowShowsTheNoticeAnswersNoKeyAndTheLargerOneTheExact
   Screen before = player.Answer("kk", 2);
 
   ASSERT_NO_FATAL_FAILURE(ResizeConsole(70, 20));
-  const std::string notice = "pick6 needs 80 x 25; this terminal is 70 x 20";
+  const std::string notice = "pick6 needs 80 x 25; this console window is 70 x 20";
   // The pane stays 80 x 25: only the console's 70 x 20 are drawn.
   Screen small = player.Until([&](const Screen& s) -> std::string {
     if (s.Text(1, 1, static_cast<int>(notice.size())) != notice) return "row 1 is \"" + s.Text(1) + "\"";
@@ -336,8 +341,72 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"SaveInAMissingDirectory", 80, "--save missing/picks",
                               "pick6: cannot append to 'missing/picks': No such file or directory"},
                       Refusal{"SaveToTheConsole", 80, "--save CON",
-                              "pick6: cannot append to 'CON': it is a terminal, where the rows would write over the "
-                              "picture"}),
+                              "pick6: cannot append to 'CON': it is a console window, where the rows would write "
+                              "over the picture"}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+// --help speaks of the console window and its statuses, not of a
+// terminal and signals.
+TEST(WineHelp, DescribesTheConsoleAndItsStatuses) {
+  RunResult help = e2e::Run(
+      {"sh", "-c", WineShellVariables() + ShellQuote(PICK6_WINE64) + " " + ShellQuote(PICK6_WINDOWS_EXE) + " --help"},
+      "/dev/null");
+  EXPECT_EQ(help.status, 0);
+  std::vector<std::string> lines = Lines(help.output);
+  ASSERT_GT(lines.size(), 2u) << help.output;
+  EXPECT_EQ(lines[2], "Pick rows of six lottery numbers in a console window of at least 80 x 25.");
+  for (const char* status : {" 129  if the console window was closed;", " 141  if the reader of --print's rows closed",
+                             " 0xC000013A (STATUS_CONTROL_C_EXIT)  if ended by Ctrl-C or Ctrl-Break."})
+    EXPECT_NE(help.output.find(status), std::string::npos) << status << "\n" << help.output;
+  for (const char* linux : {"terminal", "SIG"}) EXPECT_EQ(help.output.find(linux), std::string::npos) << linux;
+}
+
+// Started as the only process of a new console, as a double-click starts
+// it, whose window closes with the process: after the sign-off, a refusal
+// or --help, a line says that pick6 waits for a key, and only the key ends
+// it. From a shell (console_parent, as in every other test) no line comes.
+struct Alone {
+  const char* name;
+  int width;
+  const char* arguments;
+  std::string_view shown;  // what the window shows above the line
+  int status;
+  friend std::ostream& operator<<(std::ostream& out, const Alone& c) { return out << c.name; }
+};
+
+constexpr char kHoldLine[] = "Press any key to close this window.";
+
+class WineAlone : public ::testing::TestWithParam<Alone> {};
+
+TEST_P(WineAlone, WaitsForAKeyBeforeTheConsoleCloses) {
+  const Alone& c = GetParam();
+  TmuxSession tmux(c.width, 25);
+  Player player(tmux);
+  tmux.StartCommand(WineCommand(c.arguments, "", "", true), WineEnvironment());
+  if (*c.arguments == '\0' && c.width == 80) {
+    player.Until(CheckUpperPrompt);
+    WaitForRawPane(tmux);
+    player.EnterUpper("49\r", 49);
+    player.Answer("k", 1);
+    tmux.Type("q");
+  }
+  Screen screen = tmux.WaitFor([](const Screen& s) { return s.Find(kHoldLine).has_value(); }, 20s);
+  ASSERT_TRUE(screen.Find(kHoldLine)) << screen.Dump();
+  std::string shown(c.shown);
+  ASSERT_TRUE(screen.Find(shown)) << screen.Dump();
+  EXPECT_LT(screen.Find(shown)->second, screen.Find(kHoldLine)->second) << screen.Dump();
+  // Still waiting, however long nobody presses a key.
+  tmux.WaitUntilStill(500ms);
+  EXPECT_FALSE(tmux.FileExists("status")) << tmux.Capture().Dump();
+  tmux.Type("x");
+  ASSERT_NO_FATAL_FAILURE(ExpectExit(tmux, c.status));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WineAlone,
+    ::testing::Values(Alone{"AfterTheSignOff", 80, "", kSignOff, 0},
+                      Alone{"AfterARefusal", 79, "", "pick6: needs a console window of at least 80 x 25", 2},
+                      Alone{"AfterHelp", 80, "--help", "pick6 waits for a key before the window closes.", 0}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 // Wine under a frozen clock: its waits run on the monotonic clock, which

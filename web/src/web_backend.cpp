@@ -110,6 +110,7 @@ PortWaited TakeKey(DeviceKey key, PortInput* input) {
 }  // namespace
 
 const char kPortScreenName[] = "a page";
+const char kPortThisScreen[] = "this terminal";
 
 // The page's grid is always there, and always 80 x 25: the page scales it.
 const char* PortCheck(int* columns, int* rows) {
@@ -153,6 +154,9 @@ void PortExit(int status) {
   int offerRow = OfferRow();
   for (;;) PageEnd(status, offerRow);
 }
+
+// The page stays after the run.
+void PortHoldScreen() {}
 
 void PortRowsOutput() {}
 bool PortReaderGone(int error) { return error == EPIPE; }

@@ -305,6 +305,7 @@ void PutModeBack() {
 }  // namespace
 
 const char kPortScreenName[] = "a console window";
+const char kPortThisScreen[] = "this console window";
 
 const char* PortCheck(int* columns, int* rows) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
@@ -367,7 +368,12 @@ PortWaited PortWait(int timeoutMs, PortInput* input) {
   return kPortWoke;
 }
 
-void PortExit(int status) { std::exit(status); }
+// Ctrl-C and the window's closing end the run at once; any other end waits
+// for a key where the window would close with it.
+void PortExit(int status) {
+  if (status != kExitConsoleInterrupt && status != kExitConsoleClosed) PortHoldScreen();
+  std::exit(status);
+}
 
 // Rows in lines that end in LF, as on Linux, rather than the C library's
 // CR LF.
