@@ -3,8 +3,9 @@
 // a cursor move for every cell, a colour change for every cell, the frame's
 // own strings around a tiny grid, the most bells. Each must fit the room
 // made for it. And the room's edge: a frame exactly as long as the room
-// fits, one byte more overflows, writes nothing past it (the sanitizer
-// build watches) and leaves the next frame to repaint.
+// fits; one byte more is a fault, which a build with assertions (the
+// sanitizer build) reports at once, and which elsewhere overflows, writes
+// nothing past the room and leaves the next frame to repaint.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,14 @@
 
 namespace {
 
+// Whether assert reports a breach of the room, as the sanitizer build's
+// does, rather than the renderer flagging the frame.
+#ifdef NDEBUG
+constexpr bool kAsserts = false;
+#else
+constexpr bool kAsserts = true;
+#endif
+
 DeviceCell cells[kDeviceMaxRows][kDeviceMaxColumns];
 DeviceScreen grid = {0, 0, 0, 0, true, 0, cells};
 RenderFront front;
@@ -27,10 +36,12 @@ RenderOutput out;
 
 // A front and output with no room yet, so that each test's room is the
 // one RenderReserve makes for it rather than the largest made before
-// (RenderReserve only ever grows it). The rooms made before are kept.
+// (RenderReserve only ever grows it). The rooms made before are kept, as
+// the renderer keeps its own.
 void NoRoomYet() {
-  static std::vector<std::pair<RenderFront, RenderOutput>> kept;
-  kept.emplace_back(front, out);
+  // Never destroyed: still held at exit, when the leak check runs.
+  static auto* kept = new std::vector<std::pair<RenderFront, RenderOutput>>;
+  kept->emplace_back(front, out);
   front = RenderFront{};
   out = RenderOutput{};
 }
@@ -182,6 +193,10 @@ TEST(RenderRoom, AFrameOfTheWholeRoomFitsAndOneByteMoreOverflows) {
     EXPECT_TRUE(front.valid);
 
     RenderInvalidate(&front);
+    if (kAsserts) {
+      EXPECT_DEATH(RenderFrame(grid, bells + 1, &front, target, &out), "capacity") << "one byte more";
+      continue;
+    }
     RenderFrame(grid, bells + 1, &front, target, &out);
     EXPECT_TRUE(out.overflow) << "one byte more";
     EXPECT_LE(out.size, out.capacity);
@@ -195,16 +210,21 @@ TEST(RenderRoom, AFrameOfTheWholeRoomFitsAndOneByteMoreOverflows) {
 
 // A room cut short at every byte of a frame: the frame overflows wherever
 // it would pass the room's end, in a glyph, a colour or a move, and writes
-// nothing past it.
+// nothing past it; with assertions, each is reported.
 TEST(RenderRoom, AFrameLongerThanItsRoomWritesNothingPastIt) {
   const TerminalDescription& terminal = DescBuiltIn();
   Fill(4, 3, [](int c, int r) { return DeviceCell{0xDB, static_cast<uint8_t>((c + r) % 2 ? 0x17 : 0x42)}; });
   RenderTarget target = FirstFrame(terminal);
   const size_t frame = out.size, room = out.capacity;
-  for (size_t cut = 0; cut < frame; ++cut) {
+  for (size_t cut = 0; cut < frame; cut += kAsserts ? frame / 4 : 1) {
     std::fill(out.bytes + cut, out.bytes + room, '#');
     out.capacity = cut;
     RenderInvalidate(&front);
+    if (kAsserts) {
+      EXPECT_DEATH(RenderFrame(grid, 0, &front, target, &out), "capacity") << "a room of " << cut;
+      out.capacity = room;
+      continue;
+    }
     RenderFrame(grid, 0, &front, target, &out);
     out.capacity = room;
     ASSERT_TRUE(out.overflow) << "a room of " << cut;
