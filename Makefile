@@ -21,7 +21,6 @@ WEB_TEST_BUILD := build-wasm-test
 WEB_E2E_BUILD := build-web-e2e
 WEB_PORT   ?= 8000
 FUZZ_SECONDS ?= 45
-FUZZ_TARGETS := keys dialogue render params  # the targets of the fuzz preset
 # GNU's prefix= names the prefix as PREFIX= does.
 PREFIX     ?= $(or $(prefix),/usr/local)
 DESTDIR    ?=
@@ -131,24 +130,14 @@ format-check:
 format:
 	clang-format -i $(FORMAT_FILES)
 
-# A bounded libFuzzer run per target, from a copy of the seed corpus so the
-# repository stays as it is, with the target's dictionary where it has one.
-# Any crash, leak, sanitizer report or failed check stops make; the input
-# that caused it is left in the artifacts dir.
+# A bounded libFuzzer run per target (tests/fuzz/CMakeLists.txt lists
+# them), FUZZ_SECONDS each, several at once, from the seeds and the
+# regression corpus, which stay as they are. Any crash, leak, sanitizer
+# report or failed check stops make; the input that caused it is left in
+# $(FUZZ_BUILD)/artifacts/<target>/.
+fuzz: export FUZZ_SECONDS := $(FUZZ_SECONDS)
 fuzz:
-	$(call configure,fuzz,$(FUZZ_BUILD))
-	cmake --build --preset fuzz -j $(JOBS)
-	@for t in $(FUZZ_TARGETS); do \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/artifacts/$$t && \
-	  cp tests/fuzz/corpus/$$t/* $(FUZZ_BUILD)/corpus/$$t/ && \
-	  echo "fuzz_$$t: $(FUZZ_SECONDS) s, log in $(FUZZ_BUILD)/fuzz_$$t.log" && \
-	  dict=; test -f tests/fuzz/fuzz_$$t.dict && dict=-dict=tests/fuzz/fuzz_$$t.dict; \
-	  if ! $(FUZZ_BUILD)/tests/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -print_final_stats=1 $$dict \
-	      -artifact_prefix=$(FUZZ_BUILD)/artifacts/$$t/ $(FUZZ_BUILD)/corpus/$$t >$(FUZZ_BUILD)/fuzz_$$t.log 2>&1; then \
-	    tail -n 60 $(FUZZ_BUILD)/fuzz_$$t.log; echo "fuzz_$$t FAILED: see $(FUZZ_BUILD)/artifacts/$$t/"; exit 1; \
-	  fi; \
-	  grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec)' $(FUZZ_BUILD)/fuzz_$$t.log; \
-	done
+	$(call workflow,fuzz,$(FUZZ_BUILD))
 
 # pick6.exe for 64-bit Windows, cross-compiled with mingw-w64 and linked
 # statically (it imports system DLLs only), as a user builds it; and its

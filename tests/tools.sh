@@ -156,7 +156,8 @@ need firefox-esr "Firefox ESR" command_of firefox-esr
 need busybox busybox command_of busybox
 # Real terminal emulators under Xvfb (tests/emulators): the X server, the
 # emulators, key events through XTEST, window dumps, Mesa's software GL
-# that kitty and alacritty draw with there, and ncurses-term's entries
+# that kitty and alacritty draw with there (alacritty also loads EGL,
+# which nothing it depends on brings), and ncurses-term's entries
 # (xterm-direct, st-256color, alacritty).
 need xvfb Xvfb command_of Xvfb
 need xterm xterm command_of xterm
@@ -166,6 +167,7 @@ need alacritty alacritty command_of alacritty
 need xdotool xdotool command_of xdotool
 need x11-apps xwd command_of xwd
 need libgl1-mesa-dri "Mesa's software GL" debian_package libgl1-mesa-dri
+need libegl1 "the EGL library" debian_package libegl1
 need ncurses-term "the terminfo entries xterm-direct, st-256color and alacritty" terminfo xterm-direct st-256color alacritty
 
 case $mode in

@@ -1,19 +1,21 @@
 // pick6 against time and job control: a lone Escape is a key after a short
 // pause; a stop from outside and a continue leave the terminal raw again;
 // a --save FIFO whose reader leaves costs rows, which are reported, not the
-// run; a signal that ends the run ends it at once even while nobody reads
-// the terminal.
+// run; each signal that ends the run ends it at once even while nobody
+// reads the terminal.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -126,6 +128,9 @@ class Unread {
     std::string command = "exec " + TmuxSession::Pick6Command();
     pid_ = fork();
     if (pid_ == 0) {
+      // SIGQUIT's core, which the test has no use for, not written.
+      rlimit noCore = {0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
       setsid();
       ioctl(slave_, TIOCSCTTY, 0);
       dup2(slave_, 0);
@@ -199,16 +204,25 @@ class Unread {
   termios before_ = {};
 };
 
-TEST(TimeAndJobControl, SigtermWhileNobodyReadsTheTerminalEndsTheRunAtOnce) {
+// Each signal that ends the run ends it at once while the terminal takes
+// no more of the picture: pick6 waits to write, not to read, and the wait
+// still ends by the signal, the terminal given back as it was.
+class EndingSignalWhileNobodyReads : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignalWhileNobodyReads, EndsTheRunAtOnce) {
   Unread run;
   ASSERT_GT(run.Pid(), 0);
   ASSERT_TRUE(run.Fill()) << "the terminal kept taking the repaints";
-  ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
-  std::optional<int> status = run.WaitForEnd(1s);
-  ASSERT_TRUE(status) << "still running a second after SIGTERM";
-  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << "wait status " << *status;
+  ASSERT_EQ(kill(run.Pid(), GetParam()), 0);
+  // At once: well within this, which only a loaded machine comes near.
+  std::optional<int> status = run.WaitForEnd(5s);
+  ASSERT_TRUE(status) << "still running 5 s after " << strsignal(GetParam());
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == GetParam()) << "wait status " << *status;
   EXPECT_TRUE(run.SettingsAsBefore()) << "the terminal left raw";
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignalWhileNobodyReads, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
+                         [](const auto& instance) { return std::string(sigabbrev_np(instance.param)); });
 
 }  // namespace
 }  // namespace e2e

@@ -63,8 +63,11 @@ class Display:
         if not shutil.which("Xvfb"):
             raise Skip("no Xvfb (Debian: xvfb)")
         r, w = os.pipe()
+        # -noreset: by default the server resets when its last client leaves,
+        # and refuses the clients that come meanwhile: the emulator, started
+        # just after the probe below has gone, would find no display.
         self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=[w], stdout=subprocess.DEVNULL, stderr=open(os.path.join(tmp, "xvfb.log"), "w"))
         os.close(w)
         number = b""

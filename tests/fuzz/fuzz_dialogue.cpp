@@ -1,11 +1,19 @@
 // Runs the whole dialogue over the in-memory grid with a key stream made from
-// the fuzzer's bytes, and checks the screen at every key read:
-//   - the cursor stands on the grid and every cell is white on blue;
+// the fuzzer's bytes, and checks the screen at every key read.
+//
+// Compares:
+//   - the cursor: on the grid; every cell: white on blue;
 //   - once the picks window shows, its title, its blank rows, the prompt or
-//     the full-screen message are exact, the drawn rows come first, and each
+//     the full-screen message, exactly; the drawn rows come first, and each
 //     holds six distinct ascending numbers in 1..|enteredUpper|;
-//   - the quit leaves the sign-off on a black screen with exit code 0;
-//   - nothing was written outside the 80 x 25 grid.
+//   - the quit: the sign-off on a black screen, with exit code 0;
+//   - the cells beyond the grid's 80 columns: as the run found them.
+// Leaves alone (fuzz_dialogue_rules.h, unit-tested): the picks window's
+// checks on any screen that does not show its title (PicksWindowShows); a
+// pick row not drawn yet, blank, but for a drawn row after it; the
+// memory below the grid's rows, which AddressSanitizer watches (OffGrid);
+// the texts of the start screen and the range line, which the dialogue's
+// unit tests hold.
 // The run ends when the stream runs out or Q is taken.
 //
 // Key stream: each byte is a key with that character code, except
@@ -17,10 +25,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "clock.h"
 #include "console.h"
 #include "device.h"
+#include "fuzz_dialogue_rules.h"
 #include "pick.h"
 #include "random.h"
 #include "screen_texts.h"
@@ -63,13 +73,7 @@ Stream stream;
   std::abort();
 }
 
-// Whether the row shows text from column on. Plain loops rather than
-// strings: these checks run at every key and dominate the run time.
-bool Shows(int row, int column, const char* text) {
-  for (; *text; ++text, ++column)
-    if (column >= kColumns || DevScreen().cells[row][column].character != static_cast<uint8_t>(*text)) return false;
-  return true;
-}
+bool Shows(int row, int column, std::string_view text) { return fuzz_dialogue::Shows(DevScreen(), row, column, text); }
 
 bool Blank(int row, int column, int count) {
   for (int c = column; c < column + count && c < kColumns; ++c)
@@ -128,10 +132,9 @@ void CheckPicksWindow() {
     Fail("cursor not behind the prompt", kPromptRow);
 }
 
-// The picks window shows its title on the first row; nothing else the
-// dialogue writes there can spell it.
+// The picks window's title, exact, once it shows.
 bool PicksWindowShows() {
-  if (!Shows(0, 23, "Pick 6 1-")) return false;
+  if (!fuzz_dialogue::PicksWindowShows(DevScreen())) return false;
   char title[kColumns];
   int end = 23 + std::snprintf(title, sizeof title, "Pick 6 1-%d Tavek Picks Window", rangeLimit);
   if (!Shows(0, 23, title) || !Blank(0, 0, 23) || !Blank(0, end, kColumns - end)) Fail("picks window title", 0);
@@ -159,19 +162,17 @@ void CheckScreen() {
 // a write there is one that AddressSanitizer reports.
 DeviceCell offGrid[kRows][kDeviceMaxColumns];
 
-bool OffGrid(int column, int) { return column >= kColumns; }
-
 void KeepOffGrid() {
   for (int row = 0; row < kRows; ++row)
     for (int column = 0; column < kDeviceMaxColumns; ++column)
-      if (OffGrid(column, row)) offGrid[row][column] = DevScreen().cells[row][column];
+      if (fuzz_dialogue::OffGrid(column)) offGrid[row][column] = DevScreen().cells[row][column];
 }
 
 void CheckNothingOffGrid() {
   for (int row = 0; row < kRows; ++row)
     for (int column = 0; column < kDeviceMaxColumns; ++column) {
       DeviceCell cell = DevScreen().cells[row][column], kept = offGrid[row][column];
-      if (OffGrid(column, row) && (cell.character != kept.character || cell.attribute != kept.attribute))
+      if (fuzz_dialogue::OffGrid(column) && (cell.character != kept.character || cell.attribute != kept.attribute))
         Fail("cell written outside the grid", row);
     }
 }

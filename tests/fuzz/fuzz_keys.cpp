@@ -1,14 +1,22 @@
-// Feeds the key decoder any bytes with synthetic arrival times and checks
-// what comes out:
-//   - every key is a character (scan code 0) or {0x00, a scan code of the
-//     PC's: an extended key with or without modifiers, Alt with a
-//     character, Shift-Tab or Ctrl-@};
-//   - no call yields more keys than it has room for, nor the whole run more
-//     keys than bytes went in;
-//   - from the ground state, an ASCII byte other than ESC is one key at once;
-//   - whenever something is pending, the timeout the decoder asks for is
-//     honoured: expiring then settles it, expiring earlier does nothing, so
-//     nothing stays pending for ever.
+// Feeds the key decoder any bytes with synthetic arrival times.
+//
+// Compares:
+//   - every key with the PC's: a character (scan code 0) or {0x00, a scan
+//     code of the PC's: an extended key with or without modifiers, Alt
+//     with a character, Shift-Tab or Ctrl-@};
+//   - the count of keys: no call yields more than it has room for, nor
+//     the whole run more keys than bytes went in;
+//   - from the ground state, an ASCII byte other than ESC: one key at once;
+//   - the keys of the bytes before the first ESC, up to and with those it
+//     settles, with what those bytes give by fuzz_keys_rules.h's own
+//     reading of UTF-8 (Expected): each character whole its glyph, each
+//     broken one its bytes;
+//   - the timeout the decoder asks for whenever something is pending:
+//     expiring then settles it, expiring earlier does nothing, so nothing
+//     stays pending for ever.
+// Leaves alone (ComparedPrefix, unit-tested): the keys' values from the
+// first ESC on, which begins escape sequences and Alt with a key; those
+// keys are still checked to be the PC's.
 //
 // Input: a flags byte (bit 0: UTF-8 input), then pairs of a gap byte and an
 // input byte. The gap's low 7 bits are the milliseconds since the previous
@@ -21,8 +29,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "device.h"
+#include "fuzz_keys_rules.h"
 #include "keys.h"
 
 namespace {
@@ -57,12 +67,15 @@ struct Run {
   KeyDecoder decoder;
   long bytesIn;
   long keysOut;
+  bool recording;  // the keys go to `keys`, until the first ESC is fed
+  std::vector<DeviceKey> keys;
 };
 
 void CheckKeys(Run* run, const DeviceKey* keys, int count, int64_t nowMs) {
   if (count < 0 || count > kKeyMaxOut) Fail("key count out of range", nowMs);
   run->keysOut += count;
   if (run->keysOut > run->bytesIn) Fail("more keys than bytes", nowMs);
+  if (run->recording) run->keys.insert(run->keys.end(), keys, keys + count);
   for (int i = 0; i < count; ++i) {
     if (keys[i].scanCode == 0) continue;
     if (keys[i].charCode != 0x00 || !KnownScan(keys[i].scanCode)) Fail("unknown extended key", nowMs);
@@ -114,20 +127,35 @@ void Expire(Run* run, int64_t nowMs) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
+  bool utf8 = (data[0] & 1) != 0;
+  std::vector<fuzz_keys::Arrival> input;
+  std::vector<bool> expiresMidway;
+  for (size_t i = 1; i + 1 < size; i += 2) {
+    input.push_back(fuzz_keys::Arrival{data[i] & 0x7F, data[i + 1]});
+    expiresMidway.push_back((data[i] & 0x80) != 0);
+  }
+  size_t compared = fuzz_keys::ComparedPrefix(input);
   Run run{};
-  KeyInit(&run.decoder, (data[0] & 1) != 0);
+  run.recording = true;
+  KeyInit(&run.decoder, utf8);
   if (!Idle(run.decoder)) Fail("pending after KeyInit", 0);
   int64_t nowMs = 1000;  // any monotonic start
-  for (size_t i = 1; i + 1 < size; i += 2) {
-    int gap = data[i] & 0x7F;
+  for (size_t i = 0; i < input.size(); ++i) {
+    int gap = input[i].gapMs;
     // A byte after a gap comes in a read of its own.
     if (gap > 0) KeyEndOfRead(&run.decoder);
-    if (data[i] & 0x80) Expire(&run, nowMs + gap / 2);
+    if (expiresMidway[i]) Expire(&run, nowMs + gap / 2);
     nowMs += gap;
-    Feed(&run, data[i + 1], nowMs);
+    Feed(&run, input[i].byte, nowMs);
+    if (i == compared) run.recording = false;
   }
   // After a quiet spell nothing may be left.
   Expire(&run, nowMs + kKeyEscapeTimeoutMs);
   if (!Idle(run.decoder)) Fail("pending after the final timeout", nowMs);
+  std::vector<DeviceKey> expected = fuzz_keys::Expected(input, compared, utf8);
+  bool same = expected.size() == run.keys.size();
+  for (size_t k = 0; same && k < expected.size(); ++k)
+    same = expected[k].charCode == run.keys[k].charCode && expected[k].scanCode == run.keys[k].scanCode;
+  if (!same) Fail("keys before the first ESC not those of the bytes", nowMs);
   return 0;
 }

@@ -1,29 +1,31 @@
 // The parameter language three ways: the one-pass form, the full machine
 // and the terminfo library, on strings made from the fuzzer's bytes, either
 // as they come (malformed ones too) or drawn from the language's grammar.
-// Checks, for every string and parameter list:
-//   - where the one-pass form takes the string, the machine gives the same
-//     bytes, or both find the result too long;
-//   - DescExpand gives what the machine gives;
-//   - where the machine expands the string, the library gives the same
-//     bytes (but for %c of a value whose low byte is 0: the library's NUL
-//     ends its result there, where ours is the byte 0x80). Where the
-//     machine refuses a string (a code the language lacks or cut short, a
-//     string parameter, a stack too deep, a constant too large, a result
-//     too long), the library is not asked: it guesses at what it is given,
-//     and would read an integer as a pointer for %s. Nor is it for a string
-//     without a single %p: the library then pushes parameters of its own
-//     accord, as termcap's strings had them, where the language pops 0 from
-//     an empty stack (no entry of the database has such a string). And the
-//     library traps dividing the least int by -1, which ours wraps: such a
-//     string is left uncompared.
+//
+// Compares, for every string and parameter list:
+//   - where the one-pass form takes the string, its bytes with the
+//     machine's, or that both find the result too long;
+//   - DescExpand's result with the machine's;
+//   - where the machine expands the string, its bytes with the library's.
+// Leaves alone (the rules of fuzz_params_rules.h, each unit-tested):
+//   - a string the one-pass form declines (it says so: -2);
+//   - with the library, a string the machine refuses (a code the language
+//     lacks or cut short, a string parameter, a stack too deep, a constant
+//     too large, a result too long): the library guesses at what it is
+//     given, and would read an integer as a pointer for %s;
+//   - a string without a single %p (PushesAParameter): the library then
+//     pushes parameters of its own accord, as termcap's strings had them,
+//     where the language pops 0 from an empty stack (no entry of the
+//     database has such a string);
+//   - the rest of ours after a %c of a value whose low byte is 0, where
+//     the library's result ends (CutByNul): its NUL ends it, where ours is
+//     the byte 0x80;
+//   - a string on which the library traps (LibraryExpand): it divides the
+//     least int by -1, which ours wraps.
 //
 // Input: a flags byte (bit 0: the rest is grammar, else the string itself),
 // two parameters of four bytes each and seven of one byte (less 20, so that
 // some are negative), then the string's bytes or the grammar's choices.
-#include <setjmp.h>
-
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,11 +33,9 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_params_rules.h"
 #include "model_terminal.h"
 #include "params.h"
-
-// Last: it defines every capability's name as a macro.
-#include <term.h>
 
 namespace {
 
@@ -108,17 +108,6 @@ class Grammar {
   Input* in_;
 };
 
-// Whether format pushes a parameter anywhere: a %p code, not a "%%p".
-bool HasParameter(const std::string& format) {
-  for (size_t i = 0; i + 1 < format.size(); ++i) {
-    if (format[i] != '%') continue;
-    if (format[i + 1] == 'p') return true;
-    if (format[i + 1] == '%') ++i;
-    if (format[i + 1] == '\'') i += 2;
-  }
-  return false;
-}
-
 [[noreturn]] void Fail(const std::string& format, const int* p, const std::string& what, const std::string& ours,
                        const std::string& theirs) {
   std::fprintf(stderr,
@@ -127,21 +116,7 @@ bool HasParameter(const std::string& format) {
   std::abort();
 }
 
-// Where the library traps (SIGFPE), back to the target.
-sigjmp_buf libraryTrapped;
-void LibraryTrapped(int) { siglongjmp(libraryTrapped, 1); }
-
-// The library's static variables, back to 0 as ours start.
-void ClearLibraryStatics() {
-  std::string clear;
-  for (char letter = 'A'; letter <= 'Z'; ++letter) clear += std::string("%{0}%P") + letter;
-  tiparm(clear.c_str());
-}
-
 }  // namespace
-
-// The library's trap is the target's to catch, not the sanitizer's to report.
-extern "C" const char* __asan_default_options() { return "handle_sigfpe=0"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input input{data, size, 0};
@@ -172,20 +147,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (fullSize != machineSize || (fullSize >= 0 && std::memcmp(full, machine, static_cast<size_t>(fullSize)) != 0))
     Fail(format, p, "DescExpand and the machine differ", std::string(full, fullSize > 0 ? fullSize : 0), ours);
-  if (machineSize < 0 || !HasParameter(format)) return 0;
+  if (machineSize < 0 || !fuzz_params::PushesAParameter(format)) return 0;
 
   // The library keeps padding marks for output to time; ours are those
   // written in the string, which it is given without them.
-  ClearLibraryStatics();
-  std::string given = Unpadded(format.c_str());
-  static bool trapping = (std::signal(SIGFPE, LibraryTrapped), true);
-  (void)trapping;
-  if (sigsetjmp(libraryTrapped, 1) != 0) return 0;
-  const char* result = tiparm(given.c_str(), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
-  if (!result) Fail(format, p, "the library refused what the machine expands", ours, "<refused>");
-  std::string theirs = result;
-  bool cutByNul =
-      ours.size() > theirs.size() && ours.compare(0, theirs.size(), theirs) == 0 && ours[theirs.size()] == '\x80';
-  if (ours != theirs && !cutByNul) Fail(format, p, "the machine and the library differ", ours, theirs);
+  std::string theirs;
+  fuzz_params::Library library = fuzz_params::LibraryExpand(Unpadded(format.c_str()), p, &theirs);
+  if (library == fuzz_params::Library::kTrapped) return 0;
+  if (library == fuzz_params::Library::kRefused)
+    Fail(format, p, "the library refused what the machine expands", ours, "<refused>");
+  if (ours != theirs && !fuzz_params::CutByNul(ours, theirs))
+    Fail(format, p, "the machine and the library differ", ours, theirs);
   return 0;
 }

@@ -1,14 +1,22 @@
 // Feeds the renderer sequences of grids made from the fuzzer's bytes, on
 // terminals of every kind (the built-in dialect and real entries from the
 // system's database), and plays every frame on the model terminal of that
-// entry. After every frame:
-//   - the frame fitted its buffer;
-//   - the model saw nothing its entry does not define, and no scroll;
-//   - it shows exactly the grid: each cell's glyph, its colours where the
+// entry.
+//
+// Compares, after every frame:
+//   - the frame with its buffer: it fitted;
+//   - what the model saw with its entry: nothing the entry does not define,
+//     and no scroll;
+//   - what it shows with the grid: each cell's glyph, its colours where the
 //     entry has them, the cursor where the grid's stands (clamped), shown;
-//   - it rang the frame's bells, as many as it was given.
-// A notice frame leaves its text alone on the top row, and the frame after
-// it repaints the picture.
+//   - the bells it rang with the frame's, as many as it was given;
+//   - after a notice, the top row with the notice's text alone, and the
+//     next frame's picture with the grid.
+// Leaves alone (model_render::Mismatch, whose rules have unit tests in
+// fuzz_rules_test): the bottom-right cell of an entry that wraps at once
+// and cannot insert, which no frame may write; colours on an entry without
+// them; a blank's foreground, which shows nowhere; bold and blink where the
+// entry cannot show them; the rows of the notice below its own.
 //
 // Input: a flags byte (the terminal, UTF-8 or ASCII, the grid's size
 // against the terminal's), then commands, each a byte whose low three bits

@@ -100,17 +100,20 @@ inline std::string Mismatch(const ModelTerminal& model, const ModelEntry& entry,
       if (cornerLeft && c == model.Columns() - 1 && r == model.Rows() - 1) continue;
       DeviceCell cell = grid.cells[r][c];
       const ModelCell& shown = model.Cell(c, r);
-      std::string where = "cell " + std::to_string(c) + "," + std::to_string(r) + ": ";
+      // Made only for a mismatch: the fuzz target asks for every cell of every frame.
+      auto where = [c, r] { return "cell " + std::to_string(c) + "," + std::to_string(r) + ": "; };
       char32_t glyph = utf8 ? GlyphCodePoint(cell.character) : static_cast<uint8_t>(GlyphAscii(cell.character));
-      if (shown.glyph != glyph) return where + "glyph " + std::to_string(shown.glyph) + " for " + std::to_string(glyph);
+      if (shown.glyph != glyph)
+        return where() + "glyph " + std::to_string(shown.glyph) + " for " + std::to_string(glyph);
       if (colours == 0) continue;
       int background = cell.attribute >> 4 & 7;
-      if (shown.background != background) return where + "background " + std::to_string(shown.background);
+      if (shown.background != background) return where() + "background " + std::to_string(shown.background);
       if (glyph == U' ') continue;
       int foreground = colours == 16 ? cell.attribute & 15 : cell.attribute & 7;
-      if (shown.foreground != foreground) return where + "foreground " + std::to_string(shown.foreground);
-      if (shown.bold != (bold && (cell.attribute & 8) != 0)) return where + "bold " + std::to_string(shown.bold);
-      if (shown.blink != (blink && (cell.attribute & 0x80) != 0)) return where + "blink " + std::to_string(shown.blink);
+      if (shown.foreground != foreground) return where() + "foreground " + std::to_string(shown.foreground);
+      if (shown.bold != (bold && (cell.attribute & 8) != 0)) return where() + "bold " + std::to_string(shown.bold);
+      if (shown.blink != (blink && (cell.attribute & 0x80) != 0))
+        return where() + "blink " + std::to_string(shown.blink);
     }
   int column = std::clamp(grid.cursorColumn, 0, columns - 1), row = std::clamp(grid.cursorRow, 0, rows - 1);
   if (model.CursorColumn() != column || model.CursorRow() != row)

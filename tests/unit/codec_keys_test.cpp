@@ -107,6 +107,13 @@ const Case kCases[] = {
      "\xe0\x80\xa0\xed\xa0\x80",
      {Ch(0xE0), Ch(0x80), Ch(0xA0), Ch(0xED), Ch(0xA0), Ch(0x80)}},
     {"unfinished UTF-8 after quiet gives its bytes", "\xe2\x95", {Ch(0xE2), Ch(0x95)}},
+    // A lead byte continues nothing: it cuts the character before it and
+    // starts its own.
+    {"a lead byte after a lead byte", "\xc3\xc3\xa9", {Ch(0xC3), Ch(0x82)}},
+    {"a lead byte inside three bytes", "\xe2\x95\xe2\x95\x94", {Ch(0xE2), Ch(0x95), Ch(0xC9)}},
+    {"a four-byte lead after a two-byte one", "\xc3\xf0\x9f\x98\x80", {Ch(0xC3), Ch(kKeyNoGlyph)}},
+    {"a lone continuation, then a character", "\xa9\xc3\xa9", {Ch(0xA9), Ch(0x82)}},
+    {"beyond U+10FFFF gives bytes", "\xf4\x90\x80\x80", {Ch(0xF4), Ch(0x90), Ch(0x80), Ch(0x80)}},
     // Modified keys: each the PC's code for the combination (BIOS keyboard
     // tables), or the key itself where the PC has none.
     {"xterm Shift-, Ctrl-, Alt- F1-F4",
@@ -148,6 +155,11 @@ const Case kCases[] = {
      "1\x1b"
      "0",
      {Ext(0x10), Ext(0x10), Ext(0x31), Ext(0x78), Ext(0x81)}},
+    {"Alt with shifted letters at both ends of the alphabet, and before them",
+     "\x1b"
+     "A\x1bZ\x1b"
+     "a\x1bz\x1b@",
+     {Ext(0x1E), Ext(0x2C), Ext(0x1E), Ext(0x2C), Ch('@')}},
     {"Alt with Enter, Backspace, Tab and Escape",
      "\x1b\r\x1b\x7f\x1b\t\x1b\x1b",
      {Ext(0x1C), Ext(0x0E), Ext(0xA5), Ext(0x01)}},

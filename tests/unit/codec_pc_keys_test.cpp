@@ -45,6 +45,13 @@ TEST(KeyPcAltScan, GivesTheScanCodeOfTheKeyThatCarriesTheCharacter) {
   EXPECT_EQ(KeyPcAltScan('/'), 0x35);
   EXPECT_EQ(KeyPcAltScan(13), 0x1C) << "Enter";
   EXPECT_EQ(KeyPcAltScan(27), 0x01) << "Escape";
+  // Either case at both ends of the alphabet, and the characters beside them.
+  EXPECT_EQ(KeyPcAltScan('A'), 0x1E);
+  EXPECT_EQ(KeyPcAltScan('a'), 0x1E);
+  EXPECT_EQ(KeyPcAltScan('Z'), 0x2C);
+  EXPECT_EQ(KeyPcAltScan('z'), 0x2C);
+  EXPECT_EQ(KeyPcAltScan('@'), 0) << "before A: no Alt code";
+  EXPECT_EQ(KeyPcAltScan('['), 0x1A) << "after Z: its own key's";
   EXPECT_EQ(KeyPcAltScan('!'), 0) << "a shifted character has no Alt code";
   EXPECT_EQ(KeyPcAltScan(0x82), 0);
 }

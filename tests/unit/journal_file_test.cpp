@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <deque>
@@ -18,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "journal.h"
@@ -275,6 +279,54 @@ TEST_F(JournalTest, AFifoTakesRowsWhileItHasAReader) {
   signal(SIGPIPE, previous);
   EXPECT_EQ(JournalUnsaved(), 1);
   EXPECT_EQ(JournalError(), EPIPE);
+}
+
+// The state letter of one of this process's threads, from /proc: 'S' while
+// it waits in a system call.
+char ThreadState(pid_t thread) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : 0;
+}
+
+// A reader that reads nothing until the FIFO is full and the writer waits:
+// each row then waits for room rather than being lost, and every one of
+// them arrives.
+TEST_F(JournalTest, AFifoWhoseReaderPausesGetsEveryRow) {
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  int reader = open(Path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(JournalOpen(Path("fifo").c_str()), 0);
+  ASSERT_EQ(fcntl(reader, F_SETFL, 0), 0);  // the reader's own reads wait
+  int capacity = fcntl(reader, F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 0);
+  const int rows = 2 * capacity / static_cast<int>(kLineLength);  // twice what the FIFO holds
+  std::atomic<pid_t> writerThread{0};
+  std::atomic<bool> written{false};
+  int unsaved = -1;
+  std::thread writer([&] {
+    writerThread = gettid();
+    for (int i = 0; i < rows; ++i) JournalKeep(49, kRow.numbers);
+    unsaved = JournalUnsaved();
+    JournalClose();
+    written = true;
+  });
+  // All written, which for rows that cannot all fit means some were lost;
+  // or nearly full (a line less than a page of it: the pipe fills by whole
+  // writes to a page) with the writer waiting.
+  for (int queued = 0; !written;) {
+    ASSERT_EQ(ioctl(reader, FIONREAD, &queued), 0);
+    if (queued > capacity - 4096 - kJournalLineMax && writerThread != 0 && ThreadState(writerThread) == 'S') break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::string got;
+  char bytes[4096];
+  for (ssize_t count; (count = read(reader, bytes, sizeof bytes)) > 0;) got.append(bytes, static_cast<size_t>(count));
+  writer.join();
+  close(reader);
+  EXPECT_EQ(Lines(got).size(), static_cast<size_t>(rows));
+  EXPECT_EQ(unsaved, 0);
 }
 
 TEST_F(JournalTest, ReopeningStartsAFreshCount) {

@@ -206,6 +206,8 @@ const ZoneCase kZones[] = {
     {"EST5 EDT", 18000, true},    // non-letters before the name are skipped
     {"EST5:30EDT", 18000, true},  // no minutes part
     {"EST+5EDT", 18000, true},
+    {"ABC+3", 10800, false},  // a + offset other than the default's
+    {"ABC+3DEF", 10800, true},
     {"JST-9", -32400, false},
     {"EST05", 18000, false},
     {"EST0", 0, false},

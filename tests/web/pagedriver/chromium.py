@@ -3,6 +3,7 @@
 import json
 import os
 import re
+import subprocess
 import time
 
 import websocket
@@ -49,6 +50,28 @@ MODIFIERS = {"Alt": 1, "Ctrl": 2, "Meta": 4, "Shift": 8}
 CONSOLE_PROBLEMS = {"warning", "error", "assert"}
 
 
+# chromium's setuid sandbox helper, which Debian ships in chromium-sandbox.
+SETUID_SANDBOX = "/usr/lib/chromium/chrome-sandbox"
+
+
+def sandbox_possible():
+    """Whether chromium can sandbox itself here: never as root; elsewhere
+    through a user namespace or the setuid helper. A chroot may make no user
+    namespace, and the page under test is the project's own, served here."""
+    if os.geteuid() == 0:
+        return False
+    try:
+        if subprocess.run(["unshare", "--user", "true"], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, timeout=TIMEOUT_S).returncode == 0:
+            return True
+    except (OSError, subprocess.TimeoutExpired):
+        pass
+    try:
+        return os.stat(SETUID_SANDBOX).st_mode & 0o4000 != 0
+    except OSError:
+        return False
+
+
 class Chromium(Browser):
     def __init__(self, executable, url, flags=(), origin=ORIGIN, profile_parent=None, window=(1024, 768)):
         super().__init__(url, profile_parent, executable, flags, origin, window)
@@ -62,7 +85,7 @@ class Chromium(Browser):
             "--user-data-dir=" + self.profile, "--remote-debugging-port=0", "--remote-allow-origins=" + ORIGIN,
             f"--window-size={window[0]},{window[1]}", *flags, "about:blank",
         ]
-        if os.geteuid() == 0:
+        if not sandbox_possible():
             command.insert(1, "--no-sandbox")
         self.process = processes.start(command)
         found, output = processes.first_line(self.process, re.compile(r"DevTools listening on (ws://\S+)"), TIMEOUT_S)

@@ -1,0 +1,42 @@
+# One bounded libFuzzer run of a target (the fuzz build's test of it):
+# FUZZ_SECONDS from the environment (45 unless set), from its seeds and its
+# regression corpus, read only; what it finds new goes to WORK/corpus/NAME.
+# Any crash, leak, sanitizer report or failed check fails the test; the
+# input that caused it is left in WORK/artifacts/NAME/ and the end of the
+# run's log is shown. Arguments: FUZZER, NAME, WORK, SEEDS, REGRESSIONS,
+# DICT (used where it exists), MAX_LEN (none where empty).
+set(seconds 45)
+if(DEFINED ENV{FUZZ_SECONDS})
+  set(seconds $ENV{FUZZ_SECONDS})
+endif()
+set(corpus ${WORK}/corpus/${NAME})
+set(artifacts ${WORK}/artifacts/${NAME})
+set(log ${WORK}/fuzz_${NAME}.log)
+file(MAKE_DIRECTORY ${corpus} ${artifacts})
+set(options -max_total_time=${seconds} -timeout=5 -print_final_stats=1 -artifact_prefix=${artifacts}/)
+if(EXISTS ${DICT})
+  list(APPEND options -dict=${DICT})
+endif()
+if(MAX_LEN)
+  list(APPEND options -max_len=${MAX_LEN})
+endif()
+set(folders ${corpus} ${SEEDS})
+if(EXISTS ${REGRESSIONS})
+  list(APPEND folders ${REGRESSIONS})
+endif()
+message("fuzz_${NAME}: ${seconds} s, log in ${log}")
+execute_process(COMMAND ${FUZZER} ${options} ${folders} OUTPUT_FILE ${log} ERROR_FILE ${log} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  file(SIZE ${log} size)
+  math(EXPR offset "${size} - 6000")
+  if(offset LESS 0)
+    set(offset 0)
+  endif()
+  file(READ ${log} tail OFFSET ${offset})
+  message("${tail}")
+  message(FATAL_ERROR "fuzz_${NAME} FAILED (${result}): the input is in ${artifacts}/")
+endif()
+file(STRINGS ${log} stats REGEX "^(Done|stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb)")
+foreach(line ${stats})
+  message("${line}")
+endforeach()
