@@ -164,7 +164,7 @@ function png(size, scanlines) {
   ]);
 }
 
-// The grid's rows as page.js draws them (classOf, span): one element a
+// The grid's rows as grid.js draws them (classOf, span): one element a
 // row, a span for each run of one attribute.
 function gridHtml(cells) {
   const escape = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');

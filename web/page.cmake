@@ -1,4 +1,4 @@
-# The page around the program (make web): index.html with its script and
+# The page around the program (make web): index.html with its scripts and
 # style and the program's start screen already in it, the program (pick6.js,
 # pick6.wasm), the web app's manifest, its icons and favicon drawn from that
 # screen, the service worker that keeps them for offline use, and the
@@ -11,8 +11,14 @@ find_program(PICK6_NODE NAMES node nodejs REQUIRED)
 set(page ${PROJECT_SOURCE_DIR}/web/page)
 
 # Each file copied as it is: its source, and its name in the page.
-set(files ${page}/page.js page.js ${page}/page.css page.css ${page}/manifest.json
-    manifest.json ${CMAKE_BINARY_DIR}/pick6.js pick6.js ${CMAKE_BINARY_DIR}/pick6.wasm pick6.wasm
+set(files
+    ${page}/page.js page.js
+    ${page}/grid.js grid.js
+    ${page}/keys.js keys.js
+    ${page}/page.css page.css
+    ${page}/manifest.json manifest.json
+    ${CMAKE_BINARY_DIR}/pick6.js pick6.js
+    ${CMAKE_BINARY_DIR}/pick6.wasm pick6.wasm
     ${PROJECT_SOURCE_DIR}/LICENSE LICENSE.txt)
 set(outputs)
 while(files)

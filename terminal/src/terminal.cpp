@@ -3,7 +3,6 @@
 // for standard input beside the signals, which it acts on first.
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <string_view>
 
 #include "backend_port.h"
+#include "checks.h"
 #include "description.h"
 #include "device.h"
 #include "glyphs.h"
@@ -133,25 +133,6 @@ void CrashRestore() {
   tcflush(STDOUT_FILENO, TCIFLUSH);
 }
 
-// Whether descriptors a and b are open on one terminal device.
-bool SameTerminal(int a, int b) {
-  struct stat first, second;
-  return SysFileStatus(a, &first) == 0 && SysFileStatus(b, &second) == 0 && S_ISCHR(first.st_mode) &&
-         S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev;
-}
-
-// A size from the environment: a whole number from 1 up, else 0.
-int SizeFromEnvironment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return 0;
-  int size = 0;
-  for (const char* c = value; *c; ++c) {
-    if (*c < '0' || *c > '9' || size > 100000) return 0;
-    size = size * 10 + (*c - '0');
-  }
-  return size;
-}
-
 // The terminal's size. Where it reports none (0, as serial lines and
 // unsized ptys do), LINES and COLUMNS stand in, else the entry's lines and
 // cols, as curses takes them. False when the size can't be asked for.
@@ -160,19 +141,11 @@ bool ReadSize() {
   if (SysWindowSize(STDOUT_FILENO, &size) != 0) return false;
   session.columns = size.ws_col;
   session.rows = size.ws_row;
-  if (session.columns == 0) session.columns = SizeFromEnvironment("COLUMNS");
+  if (session.columns == 0) session.columns = TermSizeFromEnvironment("COLUMNS");
   if (session.columns == 0) session.columns = session.description.columns;
-  if (session.rows == 0) session.rows = SizeFromEnvironment("LINES");
+  if (session.rows == 0) session.rows = TermSizeFromEnvironment("LINES");
   if (session.rows == 0) session.rows = session.description.lines;
   return true;
-}
-
-// Whether standard input is a terminal that can be read: closed, a file, a
-// directory or a pipe would give no keys, or keys nobody typed.
-bool InputIsTerminal() {
-  if (!SysIsTerminal(STDIN_FILENO)) return false;
-  int flags = SysFileFlags(STDIN_FILENO);
-  return flags >= 0 && (flags & O_ACCMODE) != O_WRONLY;
 }
 
 // Raw mode for the whole run: nothing is echoed between reads, each key
@@ -329,10 +302,11 @@ const char kPortThisScreen[] = "this terminal";
 
 const char* PortCheck(int* columns, int* rows) {
   if (!SysIsTerminal(STDOUT_FILENO)) return "standard output is not a terminal";
-  if (!InputIsTerminal()) return "standard input is not a terminal";
+  if (!TermInputIsTerminal()) return "standard input is not a terminal";
   // Raw mode and the size are the output's: keys typed at another
   // terminal would echo there, a line at a time.
-  if (!SameTerminal(STDIN_FILENO, STDOUT_FILENO)) return "standard input and standard output are different terminals";
+  if (!TermSameTerminal(STDIN_FILENO, STDOUT_FILENO))
+    return "standard input and standard output are different terminals";
   const char* type = std::getenv("TERM");
   session.description = TermReadDescription(type, std::getenv("COLORTERM"));
   // NO_COLOR set and not empty: the user asks for no colour at all.

@@ -1,6 +1,6 @@
 // What a frame sends the page: the grid compared with a front copy of what
 // the page's DOM shows, and the rows and runs that changed, in one array of
-// 16-bit words that the page's script reads (web/page/page.js, drawFrame).
+// 16-bit words that the page's script reads (web/page/grid.js, draw).
 // Pure, so it is tested without a browser.
 //
 // The page draws each row as one element whose children are the row's runs:
