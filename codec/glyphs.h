@@ -8,6 +8,11 @@
 // space; every control byte has a visible symbol, so none is ever a control.
 uint32_t GlyphCodePoint(uint8_t byte);
 
+// What the terminal draws for each byte (256 of them): with utf8 the code
+// point of its glyph (GlyphCodePoint), else its ASCII stand-in
+// (GlyphAscii).
+const uint32_t* GlyphsOf(bool utf8);
+
 // Writes the UTF-8 form of byte's glyph to out (room for 4 bytes) and
 // returns its length, 1 to 3.
 int GlyphUtf8(uint8_t byte, char* out);

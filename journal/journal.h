@@ -57,7 +57,8 @@ int JournalFormatLine(char (&line)[kJournalLineMax], const tm& when, int32_t ran
 // open, or a part could not be cut), the next line starts with a newline.
 void JournalKeep(int32_t range, const JournalRow& numbers);
 
-// Kept rows not saved since the journal was opened.
+// Kept rows not saved since the journal was opened, a row whose line the
+// platform stores after the frame (the browser) counted from then on.
 int JournalUnsaved();
 // Why the first of them was not saved: an errno value or
 // kJournalShortWrite; 0 while every row was saved.

@@ -53,14 +53,42 @@ constexpr char kHighAscii[] =
     "=+><()/~o..vn2# ";
 static_assert(sizeof(kControlAscii) == 33 && sizeof(kHighAscii) == 129);
 
-}  // namespace
-
-uint32_t GlyphCodePoint(uint8_t byte) {
+constexpr uint32_t CodePointOf(uint8_t byte) {
   if (byte < 32) return kControlGlyphs[byte];
   if (byte == 127) return kHouseGlyph;
   if (byte > 127) return kHighGlyphs[byte - 128];
   return byte;
 }
+
+constexpr char AsciiOf(uint8_t byte) {
+  if (byte < 32) return kControlAscii[byte];
+  if (byte == 127) return '^';
+  if (byte > 127) return kHighAscii[byte - 128];
+  return static_cast<char>(byte);
+}
+
+// Both tables made by the compiler: a renderer's first frame asks for them,
+// and start-up then neither builds nor writes them.
+struct Tables {
+  uint32_t glyph[2][256];  // [utf8][byte]
+};
+
+constexpr Tables MakeTables() {
+  Tables tables{};
+  for (int byte = 0; byte < 256; ++byte) {
+    tables.glyph[0][byte] = static_cast<uint8_t>(AsciiOf(static_cast<uint8_t>(byte)));
+    tables.glyph[1][byte] = CodePointOf(static_cast<uint8_t>(byte));
+  }
+  return tables;
+}
+
+constexpr Tables kTables = MakeTables();
+
+}  // namespace
+
+uint32_t GlyphCodePoint(uint8_t byte) { return CodePointOf(byte); }
+
+const uint32_t* GlyphsOf(bool utf8) { return kTables.glyph[utf8 ? 1 : 0]; }
 
 int GlyphUtf8(uint8_t byte, char* out) {
   uint32_t code = GlyphCodePoint(byte);
@@ -79,12 +107,7 @@ int GlyphUtf8(uint8_t byte, char* out) {
   return 3;
 }
 
-char GlyphAscii(uint8_t byte) {
-  if (byte < 32) return kControlAscii[byte];
-  if (byte == 127) return '^';
-  if (byte > 127) return kHighAscii[byte - 128];
-  return static_cast<char>(byte);
-}
+char GlyphAscii(uint8_t byte) { return AsciiOf(byte); }
 
 int GlyphFromCodePoint(uint32_t codePoint) {
   if (codePoint < 0x80) return static_cast<int>(codePoint);

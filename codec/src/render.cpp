@@ -165,6 +165,26 @@ void RenderFrame(const DeviceScreen& grid, int bells, RenderFront* front, const 
     Build(grid, bells, front, target, plan, kEraseNothing, out);
     return;
   }
+  if (probe.repaint) {
+    // Nothing is known of the terminal (the first frame, after a resize or
+    // a stop): the screen's erase is built for real at once. It is kept
+    // unless a repaint without it may be no longer, which only a count can
+    // tell. The front's cells tell nothing, so only what it knows besides
+    // is kept for that (there is no erase below without them).
+    RenderFront known = *front;
+    size_t best = Build(grid, bells, front, target, plan, kEraseScreen, out);
+    bool overflowed = out != nullptr && out->overflow;
+    if (!overflowed && RenderRepaintLeast(probe, bells) > best) return;
+    RenderFront counted = known;
+    counted.cells = other.cells;
+    counted.room = other.room;
+    if (!overflowed && Build(grid, bells, &counted, target, plan, kEraseNothing, nullptr, best) > best) return;
+    known.cells = front->cells;
+    known.room = front->room;
+    *front = known;
+    Build(grid, bells, front, target, plan, kEraseNothing, out);
+    return;
+  }
   CopyShown(*front, &scratch, probe.columns, probe.rows);
   size_t best = Build(grid, bells, &scratch, target, plan, kEraseScreen, out);
   EraseFirst choice = out != nullptr && out->overflow ? kEraseNothing : kEraseScreen;

@@ -104,6 +104,25 @@ int RenderDrawBlanks(Frame* f, int column, int row) {
   return extend ? column + 1 : erasedEnd;
 }
 
+size_t RenderRepaintLeast(const Frame& f, int bells) {
+  const TerminalDescription& terminal = *f.terminal;
+  size_t least = std::min(f.target->lead.size(), kRenderLeadMax) + terminal.sent[kDescRmam].size +
+                 static_cast<size_t>(std::max(bells, 0));
+  int ech = RenderMoveLeast(terminal, kDescEch);
+  int el = static_cast<int>(terminal.sent[kDescEl].size);
+  int erase = std::min(ech > 0 ? ech : kMoveNone, el > 0 ? el : kMoveNone);
+  for (int row = 0; row < f.rows; ++row) {
+    const DeviceCell* line = f.grid->cells[row];
+    int end = RenderRowEnd(f, row), blanks = 0;
+    if (end > 0 && std::memcmp(line, line + 1, static_cast<size_t>(end - 1) * sizeof(DeviceCell)) == 0)
+      blanks = RenderIsBlank(line[0].character, f.glyphOf) ? end : 0;  // a row of one cell throughout
+    else
+      for (int column = 0; column < end; ++column) blanks += RenderIsBlank(line[column].character, f.glyphOf);
+    least += static_cast<size_t>(end - blanks) + static_cast<size_t>(std::min(blanks, erase));
+  }
+  return least;
+}
+
 bool RenderCanEraseScreen(const TerminalDescription& terminal) {
   return terminal.sent[kDescClear].size > 0 || terminal.sent[kDescEd].size > 0;
 }

@@ -49,3 +49,10 @@ int RenderBelowRow(const Frame& f, int* attribute);
 
 // Erases from the start of row to the end of the screen in attribute.
 void RenderEraseBelow(Frame* f, int row, int attribute);
+
+// No more than the bytes of a repaint (every cell drawn) that does not
+// erase the screen first: its lead, its rmam and bells, a byte for each
+// glyph, and on each row with blanks the fewer of a byte for each and the
+// shortest erase. A frame that erases first and comes out shorter than
+// this needs no comparing with one that does not.
+size_t RenderRepaintLeast(const Frame& f, int bells);

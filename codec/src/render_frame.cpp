@@ -1,4 +1,4 @@
-// A frame's bytes: where they go, and the glyph tables every cell asks.
+// A frame's bytes: where they go, and the glyph table every cell asks.
 #include "render_frame.h"
 
 #include <algorithm>
@@ -7,30 +7,6 @@
 #include <cstring>
 
 #include "glyphs.h"
-
-namespace {
-
-// What the terminal draws for each byte, in UTF-8 and as ASCII stand-ins:
-// built once, since every cell of every frame asks.
-struct GlyphTables {
-  uint32_t glyph[2][256];  // [utf8][byte]
-};
-
-const GlyphTables& Glyphs() {
-  // A flag rather than a guarded static, as for the built-in description.
-  static GlyphTables tables;
-  static bool built = false;
-  if (!built) {
-    for (int byte = 0; byte < 256; ++byte) {
-      tables.glyph[0][byte] = static_cast<uint8_t>(GlyphAscii(static_cast<uint8_t>(byte)));
-      tables.glyph[1][byte] = GlyphCodePoint(static_cast<uint8_t>(byte));
-    }
-    built = true;
-  }
-  return tables;
-}
-
-}  // namespace
 
 Frame RenderMakeFrame(const DeviceScreen* grid, RenderFront* front, const RenderTarget& target, RenderOutput* out) {
   const TerminalDescription* terminal = target.terminal ? target.terminal : &DescBuiltIn();
@@ -60,7 +36,7 @@ Frame RenderMakeFrame(const DeviceScreen* grid, RenderFront* front, const Render
                !front->valid,
                wrapStaysOn,
                terminal->erasesInColour || terminal->colours == kDescNoColours,
-               Glyphs().glyph[target.utf8],
+               GlyphsOf(target.utf8),
                terminal->shownBits};
 }
 

@@ -233,6 +233,12 @@ int RenderMoveCost(const TerminalDescription& terminal, int capability, int p1, 
   return size < capacity ? size : 0;
 }
 
+int RenderMoveLeast(const TerminalDescription& terminal, int capability) {
+  if (terminal.formats[capability].size == 0) return 0;
+  const Shape& shape = cache.shapes[capability];
+  return shape.simple ? std::max(shape.literals + shape.p1Uses + shape.p2Uses, 1) : 1;
+}
+
 Move RenderMoveBest(const TerminalDescription& t, int fromColumn, int fromRow, int column, int row) {
   Move best{kMoveNone, 0, {}};
   int cup = RenderMoveCost(t, kDescCup, row, column);

@@ -57,3 +57,8 @@ Move RenderMoveBest(const TerminalDescription& terminal, int fromColumn, int fro
 // it gives none; for the form nearly every entry's moves take, counted
 // without expanding the string.
 int RenderMoveCost(const TerminalDescription& terminal, int capability, int p1, int p2 = 0);
+
+// No more than the fewest bytes any expansion of the capability takes,
+// whatever its parameters: for the common form its literal bytes and a
+// digit for each parameter, else 1; 0 where the entry lacks it.
+int RenderMoveLeast(const TerminalDescription& terminal, int capability);

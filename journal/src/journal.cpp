@@ -23,6 +23,13 @@ void CountUnsaved(int error) {
   if (journal.unsaved++ == 0) journal.error = error;
 }
 
+// The appends that failed after they were taken (journal_file.h).
+void CountFailures() {
+  if (journal.file.handle < 0) return;
+  int error = 0;
+  for (int failures = JournalFileFailures(journal.file, &error); failures > 0; --failures) CountUnsaved(error);
+}
+
 // The C library's local time, which reads TZ itself.
 bool LibraryLocalTime(int64_t utc, tm* local) {
   time_t seconds = static_cast<time_t>(utc);
@@ -60,6 +67,7 @@ int JournalFormatLine(char (&line)[kJournalLineMax], const tm& when, int32_t ran
 
 void JournalKeep(int32_t range, const JournalRow& numbers) {
   if (journal.file.handle < 0) return;
+  CountFailures();  // the rows before this one first, for the first reason
   tm local;
   if (!journal.localTime(JournalFileNow(), &local)) {
     CountUnsaved(EOVERFLOW);  // its only failure: a year beyond int
@@ -92,6 +100,12 @@ void JournalKeep(int32_t range, const JournalRow& numbers) {
   if (int failed = JournalFileSync(journal.file)) CountUnsaved(failed);
 }
 
-int JournalUnsaved() { return journal.unsaved; }
+int JournalUnsaved() {
+  CountFailures();
+  return journal.unsaved;
+}
 
-int JournalError() { return journal.error; }
+int JournalError() {
+  CountFailures();
+  return journal.error;
+}

@@ -24,6 +24,12 @@ int JournalFileOpen(const char* path, JournalFile* file, bool* endsInsideALine);
 // or fewer where the disk filled up), or -1 with the reason in *error.
 long long JournalFileAppend(JournalFile file, const char* bytes, size_t size, int* error);
 
+// How many appends that were taken whole have failed since it was last
+// asked, the reason for the first of them in *error: a platform that
+// stores a line later (the browser's, after the frame) tells here what
+// its append could not; elsewhere 0.
+int JournalFileFailures(JournalFile file, int* error);
+
 // Syncs what was appended to the disk. Returns 0, or the reason it could
 // not; a file with no disk behind it (a pipe, a FIFO) syncs as 0.
 int JournalFileSync(JournalFile file);

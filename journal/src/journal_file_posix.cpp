@@ -66,6 +66,9 @@ long long JournalFileAppend(JournalFile file, const char* bytes, size_t size, in
   return written;
 }
 
+// An append fails or succeeds as it is made.
+int JournalFileFailures(JournalFile, int*) { return 0; }
+
 int JournalFileSync(JournalFile file) {
   int synced = PosixRetry([file] { return journalCalls.fsync(Descriptor(file)); });
   // A pipe, a FIFO or a socket has no disk to sync to: the line is there.

@@ -114,6 +114,9 @@ long long JournalFileAppend(JournalFile file, const char* bytes, size_t size, in
   return written;
 }
 
+// An append fails or succeeds as it is made.
+int JournalFileFailures(JournalFile, int*) { return 0; }
+
 int JournalFileSync(JournalFile file) {
   HANDLE handle = Handle(file);
   // A pipe has no disk to flush to: the line is there.

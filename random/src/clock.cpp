@@ -28,6 +28,7 @@ int ReadLocalClock(RndDateTime* now) {
   if (zone.fromTz) return RndLocalFromUtc(utc, now);
   time_t seconds = static_cast<time_t>(utc);
   tm local;
+  RndLocalTimeReadZone();
   if (localtime_r(&seconds, &local) == nullptr) return 1;
   now->year = local.tm_year + 1900;
   now->month = local.tm_mon + 1;

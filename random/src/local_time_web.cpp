@@ -34,6 +34,9 @@ EM_JS(int, WebLocalTime, (double utc, int* fields), {
 
 void RndLocalTimeSetupFrom(const char* value) { byRules = RndReadZoneRules(value, &rules); }
 
+// The library's localtime_r reads the zone itself.
+void RndLocalTimeReadZone() {}
+
 bool RndLocalTime(int64_t utc, tm* local) {
   if (byRules) return RndLocalByRules(rules, utc, local);
   int fields[8];

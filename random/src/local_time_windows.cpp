@@ -18,6 +18,9 @@ bool byRules = false;
 
 void RndLocalTimeSetupFrom(const char* value) { byRules = RndReadZoneRules(value, &rules); }
 
+// The library's localtime_r reads the zone itself.
+void RndLocalTimeReadZone() {}
+
 bool RndLocalTime(int64_t utc, tm* local) {
   if (byRules) return RndLocalByRules(rules, utc, local);
   // FILETIME counts 100 ns from 1601.

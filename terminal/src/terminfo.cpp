@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cstring>
 
 // Last: it defines every capability's name (lines, tab, bell, ...) as a macro.
@@ -19,9 +20,64 @@ TermEntryLookup LoadEntry(const char* name) {
   return status == 1 ? kTermEntryUnusable : kTermEntryMissing;
 }
 
-int FlagOf(const char* capability) { return tigetflag(capability); }
+// The flags and numbers the description asks for, read as the strings
+// are, through term.h's names: tigetflag and tigetnum search the library's
+// table of every name, which they build at their first call. The entries'
+// own extensions (RGB, Tc) are searched among the entry's extended names.
+struct KnownValue {
+  const char* name;
+  int (*value)();
+};
+const KnownValue kKnownFlags[] = {
+    {"bce", [] { return static_cast<int>(back_color_erase); }},
+    {"am", [] { return static_cast<int>(auto_right_margin); }},
+    {"xenl", [] { return static_cast<int>(eat_newline_glitch); }},
+};
+const KnownValue kKnownNumbers[] = {
+    // term.h's numbers are shorts, so a larger one (2^24 colours) stands
+    // there as the largest short: that one is asked of tigetnum.
+    {"colors", [] { return max_colors == SHRT_MAX ? tigetnum("colors") : static_cast<int>(max_colors); }},
+    {"lines", [] { return static_cast<int>(lines); }},
+    {"cols", [] { return static_cast<int>(columns); }},
+};
+const char* const kExtendedNames[] = {"RGB", "Tc"};
 
-int NumberOf(const char* capability) { return tigetnum(capability); }
+// The index among the entry's flags (or numbers) of its extended one of
+// that name, -1 where it has none: the extended names come flags first,
+// then numbers, then strings, each after the library's own.
+int ExtendedIndex(const char* capability, bool number) {
+  const TERMTYPE& type = cur_term->type;
+  int first = number ? type.ext_Booleans : 0;
+  int count = number ? type.ext_Numbers : type.ext_Booleans;
+  for (int i = 0; i < count; ++i)
+    if (std::strcmp(type.ext_Names[first + i], capability) == 0)
+      return (number ? type.num_Numbers - type.ext_Numbers : type.num_Booleans - type.ext_Booleans) + i;
+  return -1;
+}
+
+bool IsExtended(const char* capability) {
+  for (const char* name : kExtendedNames)
+    if (std::strcmp(name, capability) == 0) return true;
+  return false;
+}
+
+int FlagOf(const char* capability) {
+  for (const KnownValue& flag : kKnownFlags)
+    if (std::strcmp(flag.name, capability) == 0) return flag.value();
+  if (!IsExtended(capability)) return tigetflag(capability);
+  int index = ExtendedIndex(capability, false);
+  return index < 0 ? -1 : cur_term->type.Booleans[index];  // -1 as tigetflag gives a name the entry lacks
+}
+
+int NumberOf(const char* capability) {
+  for (const KnownValue& number : kKnownNumbers)
+    if (std::strcmp(number.name, capability) == 0) return number.value();
+  if (!IsExtended(capability)) return tigetnum(capability);
+  int index = ExtendedIndex(capability, true);
+  if (index < 0) return -2;  // as tigetnum gives a name the entry lacks
+  int value = cur_term->type.Numbers[index];
+  return value == SHRT_MAX ? tigetnum(capability) : value;
+}
 
 // The strings the description asks for, read through term.h's names for
 // them: tigetstr would search the name among every string the library
@@ -67,15 +123,22 @@ const KnownString kKnownStrings[] = {
     {"smm", [] { return static_cast<const char*>(meta_on); }},
 };
 
+// Where the last name was found: the description asks in the table's
+// order, so the search starts after it.
+size_t nextString = 0;
+
 const char* StringOf(const char* capability) {
+  constexpr size_t kCount = sizeof kKnownStrings / sizeof kKnownStrings[0];
   const char* value = nullptr;
   bool known = false;
-  for (const KnownString& string : kKnownStrings)
-    if (std::strcmp(string.name, capability) == 0) {
-      value = string.value();
+  for (size_t i = 0; i < kCount && !known; ++i) {
+    size_t at = (nextString + i) % kCount;
+    if (std::strcmp(kKnownStrings[at].name, capability) == 0) {
+      value = kKnownStrings[at].value();
       known = true;
-      break;
+      nextString = at + 1;
     }
+  }
   if (!known) value = tigetstr(capability);
   // (char*)-1: cancelled, or not a string capability, which the callers
   // never ask for.

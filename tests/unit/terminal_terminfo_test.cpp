@@ -419,19 +419,27 @@ TEST(TerminalDescriptionDatabase, ReadsTheEntriesPick6MeetsMost) {
 
 namespace {
 
-// The real routines read each string the description asks for as tigetstr
-// gives it (through term.h's names for the known ones), on every entry of
-// ncurses-base, cancelled strings included (xterm-r6's, screen's).
-TEST(TerminalDescriptionDatabase, StringsAreTheLibrarysOwn) {
+// The real routines read each string, flag and number the description asks
+// for as tigetstr, tigetflag and tigetnum give it (through term.h's names
+// for the known ones, among the extended names for RGB and Tc), on the
+// entries of ncurses-base, cancelled strings included (xterm-r6's,
+// screen's), and on those of ncurses-term with RGB (2^24 colours, more
+// than term.h's numbers hold) where it is installed.
+TEST(TerminalDescriptionDatabase, ValuesAreTheLibrarysOwn) {
   TermEntryCalls real = TermSetEntryCalls(TermEntryCalls{});
   TermSetEntryCalls(real);
   const char* names[] = {"cup",   "hpa",   "vpa",   "cuf",  "cub",   "cuu",  "cud",  "ech",   "ich",
                          "setaf", "setab", "cr",    "home", "ri",    "ind",  "cuf1", "cub1",  "cuu1",
                          "cud1",  "sgr0",  "op",    "bold", "blink", "el",   "ed",   "clear", "rmam",
                          "smam",  "civis", "cnorm", "smir", "rmir",  "ich1", "smm",  "rmm",   "kf1"};
-  for (const char* terminal : {"xterm-256color", "xterm-r6", "screen", "screen-256color", "linux", "vt100", "vt52",
-                               "ansi", "dumb", "tmux-256color", "rxvt-unicode-256color"}) {
+  for (const char* terminal :
+       {"xterm-256color", "xterm-r6", "screen", "screen-256color", "linux", "vt100", "vt52", "ansi", "dumb",
+        "tmux-256color", "rxvt-unicode-256color", "xterm-direct", "tmux-direct"}) {
     if (real.load(terminal) != kTermEntryFound) continue;
+    for (const char* name : {"bce", "am", "xenl", "RGB", "Tc"})
+      EXPECT_EQ(real.flag(name), tigetflag(name)) << terminal << " " << name;
+    for (const char* name : {"colors", "lines", "cols", "RGB"})
+      EXPECT_EQ(real.number(name), tigetnum(name)) << terminal << " " << name;
     for (const char* name : names) {
       const char* library = tigetstr(name);
       if (library == reinterpret_cast<const char*>(-1)) library = nullptr;

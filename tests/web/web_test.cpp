@@ -541,6 +541,24 @@ TEST(WebKeptRows, StorageRefusedMidRunIsSaidAtTheNextKeep) {
   EXPECT_EQ(page.Download(), kept);
 }
 
+// A kept row is stored once the frame that answers its key is in the DOM:
+// the storage's write finds the grid as the answer leaves it.
+TEST(WebKeptRows, StoredOnceItsFrameIsInTheDom) {
+  BrowserSession page;
+  page.SetZone("UTC");
+  StartAtRangeLine(page, "?TZ=UTC0", kSecond * 1000);
+  page.Evaluate(
+      "(() => { window.gridAtStore = []; const setItem = Storage.prototype.setItem; "
+      "Storage.prototype.setItem = function (key, value) { "
+      "window.gridAtStore.push(document.getElementById('grid').textContent); "
+      "return setItem.call(this, key, value); }; return 0; })()");
+  Answer(page, "k", 1);
+  Answer(page, "k", 2);
+  EXPECT_EQ(page.Evaluate("window.gridAtStore.length"), "1");
+  EXPECT_EQ(page.Evaluate("window.gridAtStore[0] === document.getElementById('grid').textContent"), "true");
+  EXPECT_EQ(LinesOf(page.Storage().value_or("")).size(), 1u);
+}
+
 // Kept rows go to the page's storage as the journal's lines the moment they
 // are kept, and nothing else does; the Download control saves the same
 // text; a reload starts a fresh run and adds to what is kept.

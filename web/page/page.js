@@ -85,6 +85,7 @@
     sayRows(changed);
     showKeys(promptShown());
     if (typedAt !== null) performance.measure('pick6-key-to-dom', {start: typedAt, end: performance.now()});
+    runAfterFrame();
     requestAnimationFrame(() => {
       if (!firstScreenMarked) {
         firstScreenMarked = true;
@@ -98,6 +99,27 @@
   // ---- The kept rows: the program appends each to the storage entry
   // (journal/src/journal_file_web.cpp) and tells the page; the rows the
   // storage refused stay here, for the download, until the tab closes.
+  // The append waits for the frame that answers the key to be in the DOM
+  // (afterFrame): it runs then, in the same task, or in a task of its own
+  // where no frame comes first, and at the latest as the page is hidden.
+
+  let dueAfterFrame = [];
+
+  function runAfterFrame() {
+    const due = dueAfterFrame;
+    dueAfterFrame = [];
+    for (const task of due) task();
+  }
+
+  function afterFrame(task) {
+    dueAfterFrame.push(task);
+    setTimeout(runAfterFrame, 0);
+  }
+
+  window.addEventListener('pagehide', runAfterFrame);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') runAfterFrame();
+  });
 
   let storedText = '';
   const notStored = [];
@@ -183,6 +205,7 @@
       zone,
       frame: drawFrame,
       kept,
+      afterFrame,
       read(timeoutMs) {
         if (thisRun.inputs.length > 0) return Promise.resolve(thisRun.inputs.shift());
         return new Promise((resolve) => {
