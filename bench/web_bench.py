@@ -53,8 +53,7 @@ document.addEventListener('keydown', (event) => {
 
 
 def reference_page(page):
-    """The page's HTML without its scripts and their preloads."""
-    page = re.sub(r'<link rel="preload"[^>]*>\n?', "", page)
+    """The page's HTML without its scripts."""
     page = re.sub(r"<script>.*?</script>\n?", "", page, flags=re.S)
     return page.replace("</body>", REFERENCE_SCRIPT + "</body>")
 
