@@ -34,10 +34,10 @@ function Pick6Keys({screen, input, keysBar, allowSound, press, type}) {
 
   let keysShown = null;
   function showKeys(prompt) {
-    input.inputMode = prompt === 'upper' ? 'numeric' : 'text';
-    input.enterKeyHint = prompt === 'upper' ? 'enter' : 'next';
     if (prompt === keysShown) return;
     keysShown = prompt;
+    input.inputMode = prompt === 'upper' ? 'numeric' : 'text';
+    input.enterKeyHint = prompt === 'upper' ? 'enter' : 'next';
     const focused = keysBar.contains(document.activeElement);
     const buttons = kKeysFor[prompt].map(([label, key]) => {
       const button = document.createElement('button');
