@@ -58,11 +58,13 @@ void JournalClose() {
 }
 
 int JournalFormatLine(char (&line)[kJournalLineMax], const tm& when, int32_t range, const JournalRow& numbers) {
-  size_t length = strftime(line, sizeof line, "%Y-%m-%dT%H:%M:%S", &when);
+  // strftime's %Y-%m-%dT%H:%M:%S written out: the browser build's strftime
+  // is the runtime's JavaScript, slow on the path from a key to its frame.
+  long long year = static_cast<long long>(when.tm_year) + 1900;
   const int32_t* n = numbers;
-  int rest = std::snprintf(line + length, sizeof line - length, "\t1-%d\t%d %d %d %d %d %d\n", range, n[0], n[1], n[2],
-                           n[3], n[4], n[5]);
-  return static_cast<int>(length) + rest;
+  return std::snprintf(line, sizeof line, "%lld-%02d-%02dT%02d:%02d:%02d\t1-%d\t%d %d %d %d %d %d\n", year,
+                       when.tm_mon + 1, when.tm_mday, when.tm_hour, when.tm_min, when.tm_sec, range, n[0], n[1], n[2],
+                       n[3], n[4], n[5]);
 }
 
 void JournalKeep(int32_t range, const JournalRow& numbers) {
